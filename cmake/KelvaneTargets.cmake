@@ -1,0 +1,44 @@
+# Helpers shared by every folder: one library per folder, GoogleTest executables registered with CTest,
+# libFuzzer targets and Google Benchmark executables.
+
+# kelvane_library(name SOURCES ... DEPS ...): library kelvane_<name>, include root is src/.
+function(kelvane_library name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(kelvane_${name} STATIC ${L_SOURCES})
+  target_include_directories(kelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kelvane_${name} PUBLIC ${L_DEPS})
+endfunction()
+
+# kelvane_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...]): a GoogleTest executable whose
+# cases CTest runs one by one. Tests run with the source folder's tests/data as KELVANE_TEST_DATA.
+function(kelvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# kelvane_fuzzer(name SOURCE file LIBS ...): a libFuzzer target (only in the KELVANE_FUZZ build).
+# scripts/test runs every executable named fuzz_* and feeds it fuzz/<lib>/corpus/<name>.
+function(kelvane_fuzzer name)
+  cmake_parse_arguments(F "" "SOURCE" "LIBS" ${ARGN})
+  add_executable(fuzz_${name} ${F_SOURCE})
+  target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# kelvane_benchmark(name SOURCES ... LIBS ...): a Google Benchmark executable, never run by the tests.
+function(kelvane_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
