@@ -1,0 +1,99 @@
+#include "platform/file_mask.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A mask is first rewritten into these tokens, the way the Win32 file search rewrites its pattern before
+// the file system sees it; matching then works on tokens and case-folded code points.
+enum class Kind { Literal, Star, DosStar, DosQuestion, DosDot };
+
+struct Token {
+    Kind kind;
+    char32_t ch = 0;
+};
+
+std::u32string Folded(std::string_view text) {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
+    std::u32string out;
+    out.reserve(static_cast<size_t>(s.size()));
+    for (const char32_t c : s.toUcs4()) {
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<Token> Tokenize(const std::u32string& mask) {
+    std::vector<Token> tokens;
+    const size_t n = mask.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = mask[i];
+        if (c == U'*') {
+            tokens.push_back({Kind::Star});
+        } else if (c == U'?') {
+            tokens.push_back({Kind::DosQuestion});
+        } else if (c == U'.' && i + 1 == n && i > 0 && mask[i - 1] == U'*') {
+            // "*." at the end: the star may not pass the name's last full stop, and the dot is dropped.
+            tokens.back().kind = Kind::DosStar;
+        } else if (c == U'.' && i + 1 < n && (mask[i + 1] == U'*' || mask[i + 1] == U'?')) {
+            tokens.push_back({Kind::DosDot});
+        } else {
+            tokens.push_back({Kind::Literal, c});
+        }
+    }
+    return tokens;
+}
+
+}  // namespace
+
+bool MaskMatches(std::string_view mask, std::string_view name) {
+    if (mask.empty() || name.empty()) {
+        return false;
+    }
+    if (mask == "*" || mask == "*.*") {
+        return true;
+    }
+    const std::vector<Token> tokens = Tokenize(Folded(mask));
+    const std::u32string text = Folded(name);
+    const size_t n = text.size();
+    const size_t lastDot = text.rfind(U'.');
+
+    // matches[t * (n + 1) + i]: tokens from t on match the name from position i on. Filled from the end,
+    // so every cell depends only on cells already known.
+    const size_t width = n + 1;
+    std::vector<char> matches((tokens.size() + 1) * width, 0);
+    matches[tokens.size() * width + n] = 1;
+    for (size_t t = tokens.size(); t-- > 0;) {
+        const Token& token = tokens[t];
+        const char* next = &matches[(t + 1) * width];
+        char* here = &matches[t * width];
+        for (size_t i = n + 1; i-- > 0;) {
+            const bool atEnd = i == n;
+            bool result = false;
+            switch (token.kind) {
+                case Kind::Star:
+                    result = next[i] || (!atEnd && here[i + 1]);
+                    break;
+                case Kind::DosStar:
+                    result = next[i] || (!atEnd && i != lastDot && here[i + 1]);
+                    break;
+                case Kind::DosQuestion:
+                    result = (atEnd || text[i] == U'.') ? next[i] : next[i + 1];
+                    break;
+                case Kind::DosDot:
+                    result = atEnd ? next[i] : (text[i] == U'.' && next[i + 1]);
+                    break;
+                case Kind::Literal:
+                    result = !atEnd && text[i] == token.ch && next[i + 1];
+                    break;
+            }
+            here[i] = result ? 1 : 0;
+        }
+    }
+    return matches[0] != 0;
+}

@@ -1,0 +1,91 @@
+#include "platform/file_search.h"
+
+#include "platform/file_mask.h"
+#include "platform/open_writers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+struct Found {
+    std::u32string key;
+    std::string name;
+};
+
+std::u32string SortKey(const std::string& name) {
+    std::u32string key;
+    for (const char32_t c : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUcs4()) {
+        key.push_back(QChar::toUpper(c));
+    }
+    return key;
+}
+
+int64_t Nanoseconds(const timespec& t) {
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+bool TooRecent(const struct stat& st, int minAgeSeconds) {
+    if (minAgeSeconds <= 0) {
+        return false;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    int64_t age = Nanoseconds(now) - Nanoseconds(st.st_mtim);
+    if (age < 0) {
+        age = -age;
+    }
+    return age < static_cast<int64_t>(minAgeSeconds) * 1000000000;
+}
+
+}  // namespace
+
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& mask,
+                                   const FileSearchOptions& options) {
+    std::vector<std::string> names;
+    if (folder.empty() || mask.empty()) {
+        return names;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    const int dirFd = ::dirfd(dir);
+    std::vector<Found> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) {
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (options.writers != nullptr && options.writers->Contains(st.st_dev, st.st_ino)) {
+            continue;
+        }
+        if (TooRecent(st, options.minAgeSeconds)) {
+            continue;
+        }
+        found.push_back({SortKey(name), name});
+    }
+    ::closedir(dir);
+
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.key != b.key ? a.key < b.key : a.name < b.name;
+    });
+    names.reserve(found.size());
+    for (Found& f : found) {
+        names.push_back(std::move(f.name));
+    }
+    return names;
+}

@@ -1,0 +1,116 @@
+#include "platform/open_writers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool IsNumber(const char* s) {
+    if (*s == '\0') {
+        return false;
+    }
+    for (; *s != '\0'; ++s) {
+        if (*s < '0' || *s > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Closes a directory stream however the scan of one process ends.
+class DirCloser {
+  public:
+    explicit DirCloser(DIR* dir) : dir_(dir) {}
+    ~DirCloser() {
+        if (dir_ != nullptr) {
+            ::closedir(dir_);
+        }
+    }
+    DirCloser(const DirCloser&) = delete;
+    DirCloser& operator=(const DirCloser&) = delete;
+    DIR* get() const { return dir_; }
+
+  private:
+    DIR* dir_;
+};
+
+// The "flags:" line of an fdinfo file, octal as the kernel writes it; -1 when it cannot be read.
+long ReadFlags(int fdinfoDir, const char* fdName) {
+    const int fd = ::openat(fdinfoDir, fdName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    char buffer[256];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (got <= 0) {
+        return -1;
+    }
+    buffer[got] = '\0';
+    const char* line = std::strstr(buffer, "flags:");
+    if (line == nullptr) {
+        return -1;
+    }
+    return std::strtol(line + 6, nullptr, 8);
+}
+
+void ScanProcess(const std::string& processDir, std::vector<std::pair<dev_t, ino_t>>& files) {
+    DirCloser fds(::opendir((processDir + "/fd").c_str()));
+    if (fds.get() == nullptr) {
+        return;  // another user's process, or it has just ended
+    }
+    const int fdinfoDir = ::open((processDir + "/fdinfo").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdinfoDir < 0) {
+        return;
+    }
+    const int fdDir = ::dirfd(fds.get());
+    while (const dirent* entry = ::readdir(fds.get())) {
+        if (!IsNumber(entry->d_name)) {
+            continue;
+        }
+        const long flags = ReadFlags(fdinfoDir, entry->d_name);
+        if (flags < 0) {
+            continue;
+        }
+        const long access = flags & O_ACCMODE;
+        if (access != O_WRONLY && access != O_RDWR) {
+            continue;
+        }
+        // Following the fd link gives the open file itself, even when it has been renamed meanwhile.
+        struct stat st;
+        if (::fstatat(fdDir, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            files.emplace_back(st.st_dev, st.st_ino);
+        }
+    }
+    ::close(fdinfoDir);
+}
+
+}  // namespace
+
+OpenWriters OpenWriters::Scan() {
+    const std::string procRoot = "/proc";
+    OpenWriters result;
+    DirCloser proc(::opendir(procRoot.c_str()));
+    if (proc.get() == nullptr) {
+        return result;
+    }
+    while (const dirent* entry = ::readdir(proc.get())) {
+        if (IsNumber(entry->d_name)) {
+            ScanProcess(procRoot + "/" + entry->d_name, result.files_);
+        }
+    }
+    std::sort(result.files_.begin(), result.files_.end());
+    result.files_.erase(std::unique(result.files_.begin(), result.files_.end()), result.files_.end());
+    return result;
+}
+
+bool OpenWriters::Contains(dev_t device, ino_t inode) const {
+    return std::binary_search(files_.begin(), files_.end(), std::make_pair(device, inode));
+}

@@ -1,0 +1,22 @@
+// Which files processes of this machine hold open for writing. Windows refused to rename a file that was
+// still being written; Linux does not, so the file search leaves such files out using this snapshot.
+#pragma once
+
+#include <sys/types.h>
+
+#include <utility>
+#include <vector>
+
+class OpenWriters {
+  public:
+    // Reads /proc once: every descriptor whose fdinfo flags say O_WRONLY or O_RDWR, resolved to the
+    // (st_dev, st_ino) of the file it refers to. Only processes this user may inspect are seen (all of
+    // them for root); processes that vanish during the scan are skipped.
+    static OpenWriters Scan();
+
+    bool Contains(dev_t device, ino_t inode) const;
+    size_t size() const { return files_.size(); }
+
+  private:
+    std::vector<std::pair<dev_t, ino_t>> files_;  // sorted, unique
+};

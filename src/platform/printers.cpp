@@ -1,0 +1,47 @@
+#include "platform/printers.h"
+
+#include <cups/cups.h>
+
+std::vector<std::string> InstalledPrinters() {
+    std::vector<std::string> names;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t& dest = dests[i];
+        if (dest.instance == nullptr && std::string(dest.name) != kBuiltinPdfPrinter) {
+            names.emplace_back(dest.name);
+        }
+    }
+    cupsFreeDests(count, dests);
+    names.emplace_back(kBuiltinPdfPrinter);
+    return names;
+}
+
+std::string DefaultPrinterName() {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (dest == nullptr) {
+        return kBuiltinPdfPrinter;
+    }
+    std::string name = dest->name;
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+bool CountSpoolJobs(const std::string& printerName, int& jobCount) {
+    if (printerName == kBuiltinPdfPrinter) {
+        jobCount = 0;
+        return true;
+    }
+    // An empty name would ask for the jobs of every destination.
+    if (printerName.empty()) {
+        return false;
+    }
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printerName.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    if (count < 0) {
+        return false;
+    }
+    cupsFreeJobs(count, jobs);
+    jobCount = count;
+    return true;
+}

@@ -1,0 +1,23 @@
+// The printers of this machine as the print engines and the spooler check see them: the CUPS
+// destinations, then the built-in PDF printer that is always there, even without CUPS.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Writes each document as a PDF file into printed/ beside the executable; never queues anything.
+inline constexpr const char* kBuiltinPdfPrinter = "KelvanePDF";
+
+// The CUPS destinations in CUPS's order (by name), then kBuiltinPdfPrinter. Instances ("name/instance")
+// are left out, and so is a CUPS destination that has the built-in printer's name. Without a reachable
+// scheduler the list is the built-in printer alone.
+std::vector<std::string> InstalledPrinters();
+
+// The default destination as CUPS gives it to this user (LPDEST and PRINTER, the user's lpoptions, then
+// the scheduler's default), else kBuiltinPdfPrinter.
+std::string DefaultPrinterName();
+
+// Counts the active (pending, held or processing) jobs of one destination, whoever submitted them. On
+// success stores the count in `jobCount` and returns true; returns false and leaves `jobCount` alone for
+// a name that CUPS does not know or when the scheduler cannot be asked. kBuiltinPdfPrinter counts 0.
+bool CountSpoolJobs(const std::string& printerName, int& jobCount);

@@ -1,0 +1,90 @@
+#include "platform/printers.h"
+
+#include <cups/cups.h>
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// Printers that scripts/test-spooler creates: kv-printer (the default) and kv-second print to /dev/null,
+// kv-held is disabled so that its jobs stay queued.
+class SpoolerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("KELVANE_TEST_SPOOLER") == nullptr) {
+            GTEST_SKIP()
+                << "no test spooler: run through scripts/test, or eval \"$(scripts/test-spooler start DIR)\"";
+        }
+        // The scheduler's own default is under test, not a destination chosen through the environment.
+        unsetenv("LPDEST");
+        unsetenv("PRINTER");
+    }
+
+    void TearDown() override {
+        for (const int job : submitted_) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, "kv-held", job, 1);
+        }
+    }
+
+    // Queues one small text job on a printer and remembers it for cancelling.
+    void Submit(const char* printer) {
+        ASSERT_TRUE(dir_.isValid());
+        const std::string path = dir_.path().toStdString() + "/job.txt";
+        std::ofstream(path) << "spool count test\n";
+        const int job = cupsPrintFile(printer, path.c_str(), "spool count test", 0, nullptr);
+        ASSERT_GT(job, 0) << cupsLastErrorString();
+        submitted_.push_back(job);
+    }
+
+    QTemporaryDir dir_;
+    std::vector<int> submitted_;
+};
+
+TEST_F(SpoolerTest, AnEmptyQueueCountsZero) {
+    int jobCount = 42;
+    ASSERT_TRUE(CountSpoolJobs("kv-second", jobCount));
+    EXPECT_EQ(jobCount, 0);
+}
+
+TEST_F(SpoolerTest, QueuedJobsOfAHeldPrinterAreCounted) {
+    int before = -1;
+    ASSERT_TRUE(CountSpoolJobs("kv-held", before));
+    for (int i = 0; i < 3; ++i) {
+        Submit("kv-held");
+    }
+    int jobCount = -1;
+    ASSERT_TRUE(CountSpoolJobs("kv-held", jobCount));
+    EXPECT_EQ(jobCount, before + 3);
+
+    // Cancelled jobs are no longer active.
+    for (const int job : submitted_) {
+        ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, "kv-held", job, 1), IPP_STATUS_OK)
+            << cupsLastErrorString();
+    }
+    submitted_.clear();
+    ASSERT_TRUE(CountSpoolJobs("kv-held", jobCount));
+    EXPECT_EQ(jobCount, before);
+}
+
+TEST_F(SpoolerTest, AnUnknownPrinterFailsAndKeepsTheCount) {
+    int jobCount = 7;
+    EXPECT_FALSE(CountSpoolJobs("kv-no-such-printer", jobCount));
+    EXPECT_EQ(jobCount, 7);
+}
+
+TEST_F(SpoolerTest, PrintersAreTheCupsDestinationsThenTheBuiltinOne) {
+    EXPECT_THAT(InstalledPrinters(), ElementsAre("kv-held", "kv-printer", "kv-second", kBuiltinPdfPrinter));
+    EXPECT_EQ(DefaultPrinterName(), "kv-printer");
+}
+
+}  // namespace

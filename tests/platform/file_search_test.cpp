@@ -1,0 +1,125 @@
+#include "platform/file_search.h"
+
+#include "platform/open_writers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class FindFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    std::string Path(const std::string& name) const { return folder() + "/" + name; }
+    std::string folder() const { return dir_.path().toStdString(); }
+
+    // A file last modified `secondsAgo` seconds ago.
+    void MakeFile(const std::string& name, int secondsAgo = 3600) {
+        std::ofstream(Path(name)) << name;
+        SetAge(name, secondsAgo);
+    }
+
+    void SetAge(const std::string& name, int secondsAgo) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        timespec times[2] = {now, now};
+        times[1].tv_sec -= secondsAgo;
+        ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), times, 0), 0);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(FindFilesTest, TakesMatchingVisibleRegularFilesSortedWithoutRegardToCase) {
+    for (const char* name : {"b.txt", "A.txt", "AB.txt", "a_b.TXT", "c.tif", ".hidden.txt"}) {
+        MakeFile(name);
+    }
+    ASSERT_EQ(mkdir(Path("dir.txt").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(Path("b.txt").c_str(), Path("link.txt").c_str()), 0);
+    ASSERT_EQ(symlink(Path("dir.txt").c_str(), Path("dirlink.txt").c_str()), 0);
+
+    // By upper-cased name as NTFS lists a folder: "AB" comes before "A_B" ('B' < '_').
+    EXPECT_THAT(FindFiles(folder(), "*.txt"), ElementsAre("A.txt", "AB.txt", "a_b.TXT", "b.txt", "link.txt"));
+    EXPECT_THAT(FindFiles(folder() + "/", "*.TXT"),
+                ElementsAre("A.txt", "AB.txt", "a_b.TXT", "b.txt", "link.txt"));
+    EXPECT_THAT(FindFiles(folder(), "c.*"), ElementsAre("c.tif"));
+    EXPECT_THAT(FindFiles(folder(), "*.pdf"), IsEmpty());
+    EXPECT_THAT(FindFiles(folder(), ""), IsEmpty());
+}
+
+TEST_F(FindFilesTest, MissingOrEmptyFolderGivesNothing) {
+    EXPECT_THAT(FindFiles(Path("missing"), "*.*"), IsEmpty());
+    EXPECT_THAT(FindFiles("", "*.*"), IsEmpty());
+    MakeFile("plain.txt");
+    EXPECT_THAT(FindFiles(Path("plain.txt"), "*.*"), IsEmpty());
+}
+
+TEST_F(FindFilesTest, LeavesOutFilesThisProcessHoldsOpenForWriting) {
+    MakeFile("writing.txt");
+    MakeFile("reading.txt");
+    MakeFile("closed.txt");
+    const int writer = open(Path("writing.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int reader = open(Path("reading.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_GE(reader, 0);
+
+    const OpenWriters writers = OpenWriters::Scan();
+    close(writer);
+    close(reader);
+
+    FileSearchOptions options;
+    options.writers = &writers;
+    EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("closed.txt", "reading.txt"));
+    // The snapshot is what counts, not what is open now; without it nothing is left out.
+    EXPECT_THAT(FindFiles(folder(), "*.txt"), ElementsAre("closed.txt", "reading.txt", "writing.txt"));
+}
+
+TEST_F(FindFilesTest, OpenWritersSeesReadWriteDescriptorsOfRenamedFiles) {
+    MakeFile("rw.txt");
+    const int fd = open(Path("rw.txt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(rename(Path("rw.txt").c_str(), Path("moved.txt").c_str()), 0);
+    struct stat st;
+    ASSERT_EQ(stat(Path("moved.txt").c_str(), &st), 0);
+
+    const OpenWriters writers = OpenWriters::Scan();
+    close(fd);
+    EXPECT_TRUE(writers.Contains(st.st_dev, st.st_ino));
+    EXPECT_FALSE(OpenWriters::Scan().Contains(st.st_dev, st.st_ino));
+}
+
+TEST_F(FindFilesTest, LeavesOutRecentlyModifiedFilesUntilTheyAreOldEnough) {
+    MakeFile("old.txt");
+    MakeFile("new.txt", 1);
+    FileSearchOptions options;
+    options.minAgeSeconds = 2;
+    EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("old.txt"));
+
+    SetAge("new.txt", 3);
+    EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("new.txt", "old.txt"));
+
+    SetAge("new.txt", 0);
+    options.minAgeSeconds = 0;
+    EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("new.txt", "old.txt"));
+}
+
+TEST_F(FindFilesTest, AStampFarInTheFutureDoesNotHoldAFileBack) {
+    MakeFile("ahead.txt", -3600);
+    MakeFile("slightly-ahead.txt", -1);
+    EXPECT_THAT(FindFiles(folder(), "*.txt"), ElementsAre("ahead.txt"));
+}
+
+}  // namespace
