@@ -1,5 +1,5 @@
-// IDFieldSeparatorStream: no escaping and no length prefix, so a text holding the separator or an id of 0
-// or 1 cannot make the round trip; the setting ids (2 to 150) and texts stay clear of both.
+// IDFieldSeparatorStream: no escaping and no length prefix, so a text holding the separator or an id whose
+// low byte is 0 or 1 cannot make the round trip; the setting ids (2 to 150) and texts stay clear of both.
 #include "core/id_field_separator_stream.h"
 
 #include <cstring>
@@ -13,6 +13,10 @@ int IDFieldSeparatorStream::Encode(DynString& out) {
     unsigned id = 0;
     RewindFields();
     while (NextField(id, scratch_)) {
+        // An id byte of 0 would end the text: such a field has no encoding and is left out.
+        if ((id & 0xFF) == 0) {
+            continue;
+        }
         out.AppendChar(static_cast<char>(id & 0xFF));
         out.Append(scratch_.Text());
         out.AppendChar(separator_);

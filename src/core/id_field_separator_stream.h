@@ -13,7 +13,8 @@ class IDFieldSeparatorStream : public FieldStream {
 
     // Replaces every field by those of the NUL-terminated text; never rejects input.
     int Decode(const char* text) override;
-    // Writes every field into out (cleared first).
+    // Writes every field into out (cleared first), except fields whose id's low byte is 0, which the
+    // format cannot hold. Returns the number of fields in the record, written or not.
     int Encode(DynString& out) override;
 
     // When clear, Encode drops the separator at the very end; Decode reads both forms.

@@ -41,6 +41,16 @@ TEST(FieldStreamTest, EncodeWritesIdTextSeparatorPerField) {
 
     record.SetKeepTrailingSeparator(false);
     EXPECT_EQ(Encoded(record), "\x02Office\x01\x0D/srv/in");
+
+    // Ids whose low byte is 0 cannot be written; the other fields still are.
+    IDFieldSeparatorStream withZero(false);
+    withZero.SetField(0, "lost");
+    withZero.SetField(3, "kept");
+    withZero.SetField(256, "lost too");
+    withZero.SetField(258, "low byte");
+    DynString out2;
+    EXPECT_EQ(withZero.Encode(out2), 4);
+    EXPECT_EQ(std::string(out2.Text()), "\x03kept\x01\x02low byte\x01");
 }
 
 TEST(FieldStreamTest, DecodeCases) {
