@@ -27,6 +27,26 @@ std::string DefaultPrinterName() {
     return name;
 }
 
+bool SetDefaultPrinter(const std::string& printerName) {
+    if (printerName == kBuiltinPdfPrinter) {
+        return false;
+    }
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        found = found || (dests[i].instance == nullptr && printerName == dests[i].name);
+    }
+    if (found) {
+        for (int i = 0; i < count; ++i) {
+            dests[i].is_default = dests[i].instance == nullptr && printerName == dests[i].name;
+        }
+        found = cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests) == 0;
+    }
+    cupsFreeDests(count, dests);
+    return found;
+}
+
 bool CountSpoolJobs(const std::string& printerName, int& jobCount) {
     if (printerName == kBuiltinPdfPrinter) {
         jobCount = 0;

@@ -17,6 +17,11 @@ std::vector<std::string> InstalledPrinters();
 // the scheduler's default), else kBuiltinPdfPrinter.
 std::string DefaultPrinterName();
 
+// Makes a CUPS destination the default of this user for every program that asks CUPS for it (lp, Qt),
+// by writing ~/.cups/lpoptions (root's too). False, with nothing changed, for a name CUPS does not
+// know, for kBuiltinPdfPrinter (CUPS cannot point at it) and when lpoptions cannot be written.
+bool SetDefaultPrinter(const std::string& printerName);
+
 // Counts the active (pending, held or processing) jobs of one destination, whoever submitted them. On
 // success stores the count in `jobCount` and returns true; returns false and leaves `jobCount` alone for
 // a name that CUPS does not know or when the scheduler cannot be asked. kBuiltinPdfPrinter counts 0.

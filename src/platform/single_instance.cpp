@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -41,7 +42,14 @@ SingleInstance::SingleInstance(const QString& serverName, QObject* parent)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::DefaultServerName() {
-    return QStringLiteral("kelvane-") + QString::number(::getuid());
+    const QString name = QStringLiteral("kelvane-") + QString::number(::getuid());
+    // The runtime folder belongs to the user alone, so nobody else can put a socket under our name
+    // there; /tmp is shared.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        return runtime + QLatin1Char('/') + name;
+    }
+    return name;
 }
 
 bool SingleInstance::IsPrimary() const {

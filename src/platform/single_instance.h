@@ -26,7 +26,8 @@ class SingleInstance : public QObject {
     // Delivers one line of text to the primary instance; false when none answers. Blocks for at most a
     // few seconds; needs no event loop.
     static bool SendToPrimary(const QString& message, const QString& serverName = DefaultServerName());
-    // "kelvane-" and the user id; the socket lives in the temporary folder.
+    // "kelvane-" and the user id: a socket in $XDG_RUNTIME_DIR when that is set, else in the temporary
+    // folder.
     static QString DefaultServerName();
 
   signals:

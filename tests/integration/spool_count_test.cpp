@@ -20,6 +20,17 @@ using ::testing::ElementsAre;
 // kv-held is disabled so that its jobs stay queued.
 class SpoolerTest : public ::testing::Test {
   protected:
+    // Keeps the user's own lpoptions out of the results and out of reach of SetDefaultPrinter; libcups
+    // reads HOME at its first call, which comes after this.
+    static void SetUpTestSuite() {
+        home_ = new QTemporaryDir;
+        setenv("HOME", home_->path().toUtf8().constData(), 1);
+    }
+    static void TearDownTestSuite() {
+        delete home_;
+        home_ = nullptr;
+    }
+
     void SetUp() override {
         if (std::getenv("KELVANE_TEST_SPOOLER") == nullptr) {
             GTEST_SKIP()
@@ -46,6 +57,7 @@ class SpoolerTest : public ::testing::Test {
         submitted_.push_back(job);
     }
 
+    static inline QTemporaryDir* home_ = nullptr;
     QTemporaryDir dir_;
     std::vector<int> submitted_;
 };
@@ -84,6 +96,17 @@ TEST_F(SpoolerTest, AnUnknownPrinterFailsAndKeepsTheCount) {
 
 TEST_F(SpoolerTest, PrintersAreTheCupsDestinationsThenTheBuiltinOne) {
     EXPECT_THAT(InstalledPrinters(), ElementsAre("kv-held", "kv-printer", "kv-second", kBuiltinPdfPrinter));
+    EXPECT_EQ(DefaultPrinterName(), "kv-printer");
+}
+
+TEST_F(SpoolerTest, TheUsersDefaultCanBeMovedAndGivenBack) {
+    ASSERT_EQ(DefaultPrinterName(), "kv-printer");
+    ASSERT_TRUE(SetDefaultPrinter("kv-second"));
+    EXPECT_EQ(DefaultPrinterName(), "kv-second");
+    EXPECT_FALSE(SetDefaultPrinter("kv-no-such-printer"));
+    EXPECT_FALSE(SetDefaultPrinter(kBuiltinPdfPrinter));
+    EXPECT_EQ(DefaultPrinterName(), "kv-second");
+    ASSERT_TRUE(SetDefaultPrinter("kv-printer"));
     EXPECT_EQ(DefaultPrinterName(), "kv-printer");
 }
 

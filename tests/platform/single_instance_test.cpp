@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -100,8 +101,28 @@ TEST_F(SingleInstanceTest, ASocketLeftByACrashedInstanceIsTakenOver) {
     EXPECT_THAT(Receive(primary, 1), ElementsAre(QStringLiteral("show")));
 }
 
-TEST(SingleInstanceNameTest, DefaultNameIsPerUser) {
+TEST(SingleInstanceNameTest, DefaultNameIsPerUserAndPrefersTheRuntimeFolder) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(SingleInstance::DefaultServerName(), QStringLiteral("kelvane-%1").arg(getuid()));
+
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    EXPECT_EQ(SingleInstance::DefaultServerName(),
+              runtime.path() + QStringLiteral("/kelvane-%1").arg(getuid()));
+    // The default name works as a server name.
+    App();
+    SingleInstance primary;
+    ASSERT_TRUE(primary.BecomePrimary());
+    EXPECT_TRUE(SingleInstance::SendToPrimary(QStringLiteral("show")));
+
+    if (wasSet) {
+        qputenv("XDG_RUNTIME_DIR", saved);
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 }  // namespace
