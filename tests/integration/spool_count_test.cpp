@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 
 // Printers that scripts/test-spooler creates: kv-printer (the default) and kv-second print to /dev/null,
 // kv-held is disabled so that its jobs stay queued.
-class SpoolerTest : public ::testing::Test {
+class SpoolCountTest : public ::testing::Test {
   protected:
     // Keeps the user's own lpoptions out of the results and out of reach of SetDefaultPrinter; libcups
     // reads HOME at its first call, which comes after this.
@@ -62,13 +62,13 @@ class SpoolerTest : public ::testing::Test {
     std::vector<int> submitted_;
 };
 
-TEST_F(SpoolerTest, AnEmptyQueueCountsZero) {
+TEST_F(SpoolCountTest, AnEmptyQueueCountsZero) {
     int jobCount = 42;
     ASSERT_TRUE(CountSpoolJobs("kv-second", jobCount));
     EXPECT_EQ(jobCount, 0);
 }
 
-TEST_F(SpoolerTest, QueuedJobsOfAHeldPrinterAreCounted) {
+TEST_F(SpoolCountTest, QueuedJobsOfAHeldPrinterAreCounted) {
     int before = -1;
     ASSERT_TRUE(CountSpoolJobs("kv-held", before));
     for (int i = 0; i < 3; ++i) {
@@ -88,18 +88,18 @@ TEST_F(SpoolerTest, QueuedJobsOfAHeldPrinterAreCounted) {
     EXPECT_EQ(jobCount, before);
 }
 
-TEST_F(SpoolerTest, AnUnknownPrinterFailsAndKeepsTheCount) {
+TEST_F(SpoolCountTest, AnUnknownPrinterFailsAndKeepsTheCount) {
     int jobCount = 7;
     EXPECT_FALSE(CountSpoolJobs("kv-no-such-printer", jobCount));
     EXPECT_EQ(jobCount, 7);
 }
 
-TEST_F(SpoolerTest, PrintersAreTheCupsDestinationsThenTheBuiltinOne) {
+TEST_F(SpoolCountTest, PrintersAreTheCupsDestinationsThenTheBuiltinOne) {
     EXPECT_THAT(InstalledPrinters(), ElementsAre("kv-held", "kv-printer", "kv-second", kBuiltinPdfPrinter));
     EXPECT_EQ(DefaultPrinterName(), "kv-printer");
 }
 
-TEST_F(SpoolerTest, TheUsersDefaultCanBeMovedAndGivenBack) {
+TEST_F(SpoolCountTest, TheUsersDefaultCanBeMovedAndGivenBack) {
     ASSERT_EQ(DefaultPrinterName(), "kv-printer");
     ASSERT_TRUE(SetDefaultPrinter("kv-second"));
     EXPECT_EQ(DefaultPrinterName(), "kv-second");

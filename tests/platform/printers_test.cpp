@@ -8,7 +8,7 @@ namespace {
 
 // The built-in printer needs no scheduler; the CUPS side is tested against a real one under
 // tests/integration.
-TEST(PrintersTest, BuiltinPdfPrinterCountsNothingAndIsAlwaysListedLast) {
+TEST(BuiltinPrinterTest, BuiltinPdfPrinterCountsNothingAndIsAlwaysListedLast) {
     int jobCount = 5;
     EXPECT_TRUE(CountSpoolJobs(kBuiltinPdfPrinter, jobCount));
     EXPECT_EQ(jobCount, 0);
