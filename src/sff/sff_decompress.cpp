@@ -1,7 +1,7 @@
 #include "sff/sff_decompress.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "sff/esff.h"
@@ -48,6 +48,7 @@ BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes) {
             throw ESFF(SSFFInvalidFile);
         }
     };
+    // A page of line length 0 has rows of no bytes; fill_n and copy_n, unlike memset, accept them.
     std::int64_t line = 0;
     auto next_row = [&]() {
         if (line == lines) {
@@ -73,7 +74,7 @@ BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes) {
         } else if (record > kLastShortLine && record <= kLastWhiteLines) {
             for (int n = record - kLastShortLine; n > 0; --n) {
                 std::uint8_t* row = next_row();
-                std::memset(row, 0xFF, bytes_per_row * rows_per_line);
+                std::fill_n(row, bytes_per_row * rows_per_line, std::uint8_t{0xFF});
             }
         } else {
             std::size_t length = record;
@@ -86,7 +87,7 @@ BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes) {
             std::uint8_t* row = next_row();
             DecodeMHLine(bytes.data() + at, length, width, row);
             if (rows_per_line == 2) {
-                std::memcpy(row + bytes_per_row, row, bytes_per_row);  // the twin row follows directly
+                std::copy_n(row, bytes_per_row, row + bytes_per_row);  // the twin row follows directly
             }
             at += length;
         }

@@ -157,6 +157,14 @@ TEST(SFFDecode, ExtendedMakeUpRunOf1792OnA2048PixelLine) {
     EXPECT_TRUE(test::SamePixels(bitmap, RowsOfRuns(2048, {{1792, 256}, {0, 1792, 256}})));
 }
 
+TEST(SFFDecode, PageOfLineLength0DecodesToRowsWithoutPixels) {
+    const std::vector<std::uint8_t> one_code = EncodeMHRuns(std::vector<int>{5});
+    const BilevelRaster bitmap = DecodeOnlyPage(SffBuilder().Page(0, 0).Line(one_code).WhiteLines(2).Build());
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.Height(), 6);
+    EXPECT_TRUE(bitmap.Data().empty());
+}
+
 struct LineErrorCase {
     const char* name;
     int line_length;
