@@ -1,4 +1,5 @@
-// Pixel-by-pixel comparison of two rasters for test assertions, naming the first pixel that differs.
+// Pixel-by-pixel comparison of two rasters for test assertions. On a difference it names the first
+// pixel that differs, which points at the run or line that decoded wrongly.
 #pragma once
 
 #include <gtest/gtest.h>
