@@ -1,0 +1,67 @@
+// The kelvane server: one instance per user, the controller started on the program folder beside the
+// executable. Without a display it runs on Qt's offscreen platform; SIGTERM and SIGINT end it cleanly
+// (queued files keep their locked names and are given back by the next start's unlock pass).
+#include <QApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/registry.h"
+#include "platform/single_instance.h"
+#include "queue/controller.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kelvane Pro");
+
+    SingleInstance instance;
+    if (!instance.BecomePrimary()) {
+        SingleInstance::SendToPrimary("show");
+        return 0;
+    }
+
+    std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    Controller::Locations locations{
+        programFolder,
+        Registry::DefaultPath(Registry::Hive::LocalMachine, programFolder),
+        Registry::DefaultPath(Registry::Hive::CurrentUser, programFolder),
+    };
+    Controller controller(locations);
+    QObject::connect(&instance, &SingleInstance::messageReceived, &controller, [&controller](const QString& message) {
+        if (message == "reload") {
+            controller.RequestReload();
+        }
+    });
+
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &app, [] {
+        if (stopRequested) {
+            QCoreApplication::quit();
+        }
+    });
+    stopWatch.start(200);
+
+    try {
+        controller.Start();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvane: start-up failed: %s\n", e.what());
+        return 0;
+    }
+    int result = app.exec();
+    controller.FormClose();
+    return result;
+}

@@ -1,0 +1,273 @@
+#include "queue/controller.h"
+
+#include <QCoreApplication>
+#include <climits>
+#include <cstdio>
+
+#include "platform/printers.h"
+#include "platform/registry.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+// The poll interval in milliseconds, kept within what a timer can hold: at least a second, at most about
+// 24 days (a larger value would overflow the timer and make it fire continuously).
+int PollInterval(long long seconds) {
+    long long ms = seconds * 1000;
+    if (ms < 1000) {
+        return 1000;
+    }
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// Clears a busy flag however the pass ends.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+void ReportEscaped(const char* where) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvane: %s: %s\n", where, e.what());
+    } catch (int code) {
+        std::fprintf(stderr, "kelvane: %s: error %d\n", where, code);
+    } catch (...) {
+        std::fprintf(stderr, "kelvane: %s: unknown error\n", where);
+    }
+}
+
+}  // namespace
+
+Controller::Controller(Locations locations, QObject* parent)
+    : QObject(parent),
+      locations_(std::move(locations)),
+      locale_(std::make_unique<LocaleInfo>(nullptr, locations_.programFolder)),
+      disposition_(LockMarker, errors_),
+      monitor_(settingsList_, queue_, LockMarker,
+               MonitorHooks{
+                   [this](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
+                   [] { QCoreApplication::processEvents(); },
+                   [this](bool active) { timers_.SetActive(active); },
+                   [this] { return SpoolerTotal(); },
+                   nullptr,
+                   "Unlocking",
+               }) {
+    SettingsFilePath = ::SettingsFilePath(locale_->ProgramFolder());
+    timers_.SetHandler(TimerList::MonitorFolders, [this] { tmrMonitorFoldersTimer(); });
+    timers_.SetHandler(TimerList::ProcessJobs, [this] { tmrProcessJobsTimer(); });
+    timers_.SetHandler(TimerList::ClearStatus, [this] { tmrClearStatusTimer(); });
+    timers_.SetHandler(TimerList::Minimize, [this] { MinimizeTimer(); });
+}
+
+Controller::~Controller() { timers_.SetActive(false); }
+
+void Controller::Start() {
+    try {
+        ReadGeneralSettings();
+    } catch (...) {
+        ReportEscaped("reading the general settings");
+    }
+    std::string problem;
+    try {
+        if (LoadSettingsAtStartup(settingsList_, SettingsFilePath, problem) != StartupLoad::Loaded) {
+            std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+        }
+    } catch (...) {
+        ReportEscaped("settings data file");
+    }
+    locale_->SetLanguage(Language.c_str());
+    errors_.SetErrorPath(ErrorPath);
+    monitor_.SetMaxInSpoolers(MaxInSpoolers);
+    MonitorFolders(true);
+    ReadSortState();
+    timers_.SetActive(true);
+}
+
+void Controller::ReadGeneralSettings() {
+    Registry registry(locations_.machineHive);
+    if (!registry.OpenKey(kMachineKey, false)) {
+        return;
+    }
+    // An absent or mistyped value ends the reading there; the values after it keep what they held.
+    try {
+        ErrorPath = registry.ReadString("ErrorPath");
+        timers_.SetInterval(TimerList::MonitorFolders, PollInterval(registry.ReadInteger("PollSecs")));
+        MaxInSpoolers = registry.ReadInteger("MaxInSpoolers");
+        Language = registry.ReadString("Language");
+    } catch (...) {
+    }
+    errors_.SetErrorPath(ErrorPath);
+    monitor_.SetMaxInSpoolers(MaxInSpoolers);
+}
+
+void Controller::WriteGeneralSettings(const GeneralSettings& values) {
+    Registry registry(locations_.machineHive);
+    if (!registry.OpenKey(kMachineKey, true)) {
+        return;
+    }
+    ErrorPath = values.errorLogDir;
+    registry.WriteString("ErrorPath", ErrorPath);
+    long long pollSecs = static_cast<long long>(values.pollSecs);
+    timers_.SetInterval(TimerList::MonitorFolders, PollInterval(pollSecs));
+    registry.WriteInteger("PollSecs", static_cast<int>(pollSecs));
+    MaxInSpoolers = static_cast<int>(values.maxInSpoolers);
+    registry.WriteInteger("MaxInSpoolers", MaxInSpoolers);
+    Language = values.language;
+    registry.WriteString("Language", Language);
+    errors_.SetErrorPath(ErrorPath);
+    monitor_.SetMaxInSpoolers(MaxInSpoolers);
+}
+
+void Controller::LoadSettings() {
+    bool active = timers_.Active();
+    struct Restore {
+        TimerList& timers;
+        bool active;
+        ~Restore() { timers.SetActive(active); }
+    } restore{timers_, active};
+    try {
+        ReadGeneralSettings();
+    } catch (...) {
+    }
+    LoadSettingsFile(settingsList_, SettingsFilePath);
+}
+
+void Controller::SaveSettings() { SaveSettingsFile(settingsList_, SettingsFilePath); }
+
+int Controller::SpoolerTotal() {
+    int total = 0;
+    try {
+        for (const std::string& printer : InstalledPrinters()) {
+            int count = 0;
+            if (CountSpoolJobs(printer, count)) {
+                SpoolJobCount = count;
+                total += count;
+            }
+        }
+    } catch (...) {
+        // The count ends with the total so far.
+    }
+    return total;
+}
+
+void Controller::MonitorFolders(bool unlockPass) {
+    if (unlockPass) {
+        monitor_.MonitorFolders(true);
+        return;
+    }
+    monitor_.MonitorFolders(false);
+}
+
+void Controller::ProcessJobs(bool calledFromEMailStep) {
+    if (jobProcessor_) {
+        jobProcessor_(calledFromEMailStep);
+    }
+}
+
+void Controller::tmrMonitorFoldersTimer() {
+    if (reloadPending_ && !EngineBusy && !ProcessingBusy && !MonitoringBusy) {
+        ReloadNow();
+    }
+    if (chkStopCollecting || EngineBusy || ProcessingBusy || MonitoringBusy) {
+        return;
+    }
+    BusyFlag busy(MonitoringBusy);
+    ShowStatus(Translate("frmMain", "txtMonitoringFolders", "Monitoring folders.."));
+    try {
+        MonitorFolders(false);
+    } catch (...) {
+        timers_.SetActive(true);
+        ReportEscaped("collection pass");
+    }
+}
+
+void Controller::tmrProcessJobsTimer() {
+    if (chkStopPrinting || EngineBusy || ProcessingBusy || MonitoringBusy) {
+        return;
+    }
+    BusyFlag busy(ProcessingBusy);
+    ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
+    QCoreApplication::processEvents();
+    try {
+        ProcessJobs(false);
+    } catch (...) {
+        ReportEscaped("processing pass");
+    }
+}
+
+void Controller::tmrClearStatusTimer() { emit statusChanged(QString(), false); }
+
+void Controller::MinimizeTimer() { emit hideRequested(); }
+
+Controller::GeneralSettings Controller::SettingsDialogValues() const {
+    GeneralSettings values;
+    values.errorLogDir = ErrorPath;
+    values.pollSecs = timers_.Interval(TimerList::MonitorFolders) / 1000;
+    values.maxInSpoolers = MaxInSpoolers;
+    values.language = Language;
+    return values;
+}
+
+void Controller::ConfirmSettingsDialog(const GeneralSettings& values) {
+    bool active = timers_.Active();
+    WriteGeneralSettings(values);
+    timers_.SetActive(active);
+    SaveSettings();
+    ReloadNow();
+}
+
+void Controller::CancelSettingsDialog() { LoadSettings(); }
+
+void Controller::RequestReload() {
+    if (EngineBusy || ProcessingBusy || MonitoringBusy) {
+        reloadPending_ = true;
+        return;
+    }
+    ReloadNow();
+}
+
+void Controller::ReloadNow() {
+    reloadPending_ = false;
+    try {
+        LoadSettings();
+    } catch (...) {
+        ReportEscaped("loading the settings");
+    }
+    queue_.Clear();
+    MonitorFolders(true);
+}
+
+void Controller::FormClose() { timers_.SetActive(false); }
+
+void Controller::ShowStatus(const QString& text, bool warning) { emit statusChanged(text, warning); }
+
+const char* Controller::Translate(const char* section, const char* key, const char* defaultText) {
+    return locale_->Translate(section, key, defaultText);
+}
+
+void Controller::ReadSortState() {
+    try {
+        Registry registry(locations_.userHive);
+        if (!registry.OpenKey(kUserKey, false)) {
+            return;
+        }
+        std::string column = registry.ReadString("pzlCurrent_SortedColumn");
+        size_t used = 0;
+        int number = std::stoi(column, &used);
+        if (used != column.size()) {
+            return;
+        }
+        std::string direction = registry.ReadString("pzlCurrent_SortedDirection");
+        queue_.SortBy(number, direction == "sdAscending" ? Qt::AscendingOrder : Qt::DescendingOrder);
+    } catch (...) {
+        // absent or not a number: the queue keeps its order
+    }
+}

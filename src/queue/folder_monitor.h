@@ -1,0 +1,75 @@
+// Collection: turns matching files of the collection folders into queue rows by renaming each one to a
+// locked name (the rename is the lock), reads job files, and gives locked files their names back at start-up
+// (the unlock pass). Locked names are described in doc/locked-names.md.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/open_writers.h"
+#include "queue/queue_model.h"
+#include "settings/file_types.h"
+#include "settings/settings_ll.h"
+
+// What the monitor asks of its owner.
+struct MonitorHooks {
+    std::function<void(const std::string&)> showStatus;
+    std::function<void()> processPendingEvents;
+    std::function<void(bool)> setTimersActive;
+    std::function<int()> spoolerTotal;  // jobs waiting in all spoolers
+    // The e-mail step of a setting, run before its files are collected; may add pending moves.
+    std::function<void(SettingsLLEntry&, std::vector<std::string>& pendingMoves)> collectEMail;
+    std::string unlockingText = "Unlocking";
+};
+
+class FolderMonitor {
+public:
+    struct LockResult {
+        std::time_t modified = 0;
+        std::string baseName;  // empty when the file could not be locked
+    };
+
+    FolderMonitor(SettingsLL& settings, QueueModel& queue, std::string lockMarker, MonitorHooks hooks);
+    FolderMonitor(const FolderMonitor&) = delete;
+    FolderMonitor& operator=(const FolderMonitor&) = delete;
+
+    void SetMaxInSpoolers(int maxInSpoolers) { maxInSpoolers_ = maxInSpoolers; }
+    // Files modified more recently than this are left for a later pass (writers on other machines).
+    void SetMinimumFileAge(int seconds) { minimumFileAge_ = seconds; }
+
+    // One pass over all settings: a collection pass, or an unlock pass.
+    void MonitorFolders(bool unlockPass);
+    // Collects the files of one type from one folder. `maskField` is the setting's mask field id, or
+    // FileType::kNone for the fixed masks of PDF and DOC.
+    void LocalMonitor(SettingsLLEntry& setting, const FileType& type, const std::string& folder,
+                      const std::string& settingName);
+    // Renames folder/fileName to its locked name for `typeName`.
+    LockResult LockFile(const std::string& fileName, const std::string& folder, const std::string& typeName);
+    // Gives a locked file its name back: the text before the marker, a full stop, the type name.
+    void UnlockFile(const std::string& fileName, const std::string& folder);
+    // Each request is "source|destination"; existing sources are moved. The list is emptied.
+    void RunPendingMoves(std::vector<std::string>& pendingMoves);
+
+    // Job files (doc/job-files.md): one job file of the setting's folder per pass, queued in line order.
+    bool ReadJobFile(SettingsLLEntry& setting);
+    bool MatchJobLine(SettingsLLEntry& setting, const FileType& type, const std::string& name,
+                      const std::string& extension);
+
+    // The base name B of a locked name: the name without its extension, full stops made underscores.
+    static std::string BaseName(const std::string& fileName);
+
+private:
+    std::vector<std::string> Search(const std::string& folder, const std::string& mask);
+    void QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,
+                     const std::string& settingName);
+
+    SettingsLL& settings_;
+    QueueModel& queue_;
+    std::string lockMarker_;
+    MonitorHooks hooks_;
+    int maxInSpoolers_ = 0;
+    int minimumFileAge_ = 2;
+    OpenWriters writers_;  // taken once per collection pass
+};

@@ -1,0 +1,62 @@
+// Job files: the part of the folder monitor that queues files in the order a delivered job file lists them.
+#include <strings.h>
+#include <unistd.h>
+
+#include "core/dyn_string.h"
+#include "platform/file_search.h"
+#include "queue/folder_monitor.h"
+
+bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
+    std::string folder = setting.GetField(SettingsLLEntry::Path);
+    std::vector<std::string> jobFiles = Search(folder, "*.job");
+    if (jobFiles.empty()) {
+        return false;
+    }
+    std::string jobPath = folder + "/" + jobFiles.front();
+
+    DynString content;
+    content.LoadFromFile(jobPath.c_str());  // unreadable: treated as empty
+    content.NormaliseLineEnds();
+    std::string text = content.Text();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+
+        // Only the file name counts, whichever separator a folder in front of it was written with; the file
+        // is always looked for in the collection folder.
+        std::string fileName = line.substr(line.find_last_of("/\\") + 1);
+        size_t dot = fileName.find_last_of('.');
+        std::string name = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+        std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+        if (fileName.empty()) {
+            continue;
+        }
+        for (const FileType& type : AllFileTypes()) {
+            if (MatchJobLine(setting, type, name, extension)) {
+                break;
+            }
+        }
+    }
+    ::unlink(jobPath.c_str());
+    return true;
+}
+
+bool FolderMonitor::MatchJobLine(SettingsLLEntry& setting, const FileType& type, const std::string& name,
+                                 const std::string& extension) {
+    std::string mask = type.fixedMask ? std::string(type.fixedMask) : std::string(setting.GetField(type.mask));
+    if (!mask.empty() && mask.front() == '*') {
+        mask.erase(0, 1);
+    }
+    if (mask.size() != extension.size() || ::strcasecmp(mask.c_str(), extension.c_str()) != 0) {
+        return false;
+    }
+    if (std::string(setting.GetField(type.printer)) == "NONE") {
+        return true;
+    }
+    std::string settingName = setting.GetField(SettingsLLEntry::Name);
+    std::string folder = setting.GetField(SettingsLLEntry::Path);
+    QueueLocked(LockFile(name + extension, folder, type.name), type.name, folder, settingName);
+    return true;
+}

@@ -1,0 +1,161 @@
+#include "queue/controller.h"
+
+#include "platform/registry.h"
+#include "queue_fixture.h"
+#include "settings/settings_file.h"
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureQtApplication(); }
+
+    Controller::Locations Locations() const {
+        return {program_.Path() + "/", program_ / "machine.ini", program_ / "user.ini"};
+    }
+    void WriteMachineValues(const std::function<void(Registry&)>& write) const {
+        Registry registry(program_ / "machine.ini");
+        ASSERT_TRUE(registry.OpenKey(Controller::kMachineKey, true));
+        write(registry);
+    }
+    void SaveOneSetting(const std::string& folder) const {
+        SettingsLL list;
+        auto* setting = new SettingsLLEntry();
+        ApplyNewSettingDefaults(*setting, "Courier New");
+        setting->SetField(SettingsLLEntry::Name, "Office");
+        setting->SetField(SettingsLLEntry::Path, folder.c_str());
+        list.Append(setting);
+        SaveSettingsFile(list, SettingsFilePath(program_.Path() + "/"));
+    }
+
+    TempFolder program_;
+};
+
+TEST_F(ControllerTest, FirstStartUsesTheDefaultsAndCreatesTheDataFile) {
+    Controller controller(Locations());
+    controller.Start();
+    EXPECT_EQ(controller.Timers().Interval(TimerList::MonitorFolders), 1000);
+    EXPECT_EQ(controller.MaxInSpoolers, 0);
+    EXPECT_EQ(controller.ErrorPath, "");
+    EXPECT_EQ(controller.SettingsList().Count(), 0);
+    EXPECT_EQ(ReadText(program_ / "davodavovi.dat"), std::string("\xF0\xF2\xF1"));
+    EXPECT_TRUE(controller.Timers().Active());
+}
+
+TEST_F(ControllerTest, GeneralSettingsAreReadUntilAValueIsMissingOrMistyped) {
+    struct Case {
+        const char* label;
+        std::function<void(Registry&)> write;
+        int interval;
+        int maxInSpoolers;
+        const char* language;
+    } cases[] = {
+        {"all present",
+         [](Registry& r) {
+             r.WriteString("ErrorPath", "/var/log");
+             r.WriteInteger("PollSecs", 5);
+             r.WriteInteger("MaxInSpoolers", 7);
+             r.WriteString("Language", "German");
+         },
+         5000, 7, "German"},
+        {"PollSecs missing stops the reading",
+         [](Registry& r) {
+             r.WriteInteger("MaxInSpoolers", 7);
+             r.WriteString("Language", "German");
+         },
+         1000, 0, ""},
+        {"MaxInSpoolers of the wrong type",
+         [](Registry& r) {
+             r.WriteInteger("PollSecs", 3);
+             r.WriteString("MaxInSpoolers", "7");
+             r.WriteString("Language", "German");
+         },
+         3000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(program_ / "machine.ini");
+        WriteMachineValues(c.write);
+        Controller controller(Locations());
+        controller.ReadGeneralSettings();
+        EXPECT_EQ(controller.Timers().Interval(TimerList::MonitorFolders), c.interval);
+        EXPECT_EQ(controller.MaxInSpoolers, c.maxInSpoolers);
+        EXPECT_EQ(controller.Language, c.language);
+    }
+}
+
+TEST_F(ControllerTest, TheSettingsDialogRoundTrip) {
+    TempFolder in;
+    SaveOneSetting(in.Path());
+    Controller controller(Locations());
+    controller.Start();
+    WriteFile(in / "left_kv@lk_TIFF");  // left locked by a crashed run
+
+    // Cancel drops the edits made to the list.
+    auto* added = new SettingsLLEntry();
+    added->SetField(SettingsLLEntry::Name, "Unsaved");
+    controller.SettingsList().Append(added);
+    controller.CancelSettingsDialog();
+    EXPECT_EQ(controller.SettingsList().Count(), 1);
+
+    // Confirm writes the registry and the data file, empties the queue and runs an unlock pass.
+    controller.Queue().Append(QueueRow{});
+    Controller::GeneralSettings values = controller.SettingsDialogValues();
+    EXPECT_EQ(values.pollSecs, 1);
+    values.pollSecs = 30.7;
+    values.maxInSpoolers = 4;
+    values.errorLogDir = in.Path();
+    controller.Timers().SetActive(false);
+    controller.ConfirmSettingsDialog(values);
+
+    EXPECT_EQ(controller.Queue().Count(), 0);
+    EXPECT_TRUE(fs::exists(in / "left.TIFF"));
+    EXPECT_EQ(controller.Timers().Interval(TimerList::MonitorFolders), 30000);
+    EXPECT_TRUE(controller.Timers().Active());  // the unlock pass switches the timers on
+
+    Controller restarted(Locations());
+    restarted.ReadGeneralSettings();
+    EXPECT_EQ(restarted.MaxInSpoolers, 4);
+    EXPECT_EQ(restarted.ErrorPath, in.Path());
+    EXPECT_EQ(restarted.Timers().Interval(TimerList::MonitorFolders), 30000);
+}
+
+TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
+    TempFolder in;
+    SaveOneSetting(in.Path());
+    Controller controller(Locations());
+    controller.Start();
+    controller.Monitor().SetMinimumFileAge(0);
+    WriteFile(in / "a.tif");
+
+    int processed = 0;
+    controller.SetJobProcessor([&](bool) {
+        ++processed;
+        EXPECT_TRUE(controller.ProcessingBusy);
+        controller.tmrMonitorFoldersTimer();  // from inside a processing pass: nothing happens
+    });
+    controller.tmrProcessJobsTimer();
+    EXPECT_EQ(processed, 1);
+    EXPECT_FALSE(controller.ProcessingBusy);
+    EXPECT_EQ(controller.Queue().Count(), 0);
+
+    for (bool* flag : {&controller.EngineBusy, &controller.chkStopCollecting}) {
+        *flag = true;
+        controller.tmrMonitorFoldersTimer();
+        EXPECT_EQ(controller.Queue().Count(), 0);
+        *flag = false;
+    }
+    controller.chkStopPrinting = true;
+    controller.tmrProcessJobsTimer();
+    EXPECT_EQ(processed, 1);
+
+    controller.tmrMonitorFoldersTimer();
+    EXPECT_EQ(controller.Queue().Count(), 1);
+    EXPECT_FALSE(controller.MonitoringBusy);
+
+    // A failing pass still clears its flag.
+    controller.chkStopPrinting = false;
+    controller.SetJobProcessor([](bool) { throw 99; });
+    ::testing::internal::CaptureStderr();
+    controller.tmrProcessJobsTimer();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(controller.ProcessingBusy);
+}

@@ -1,0 +1,137 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "queue_fixture.h"
+
+TEST_F(CollectionTest, LockedNamesFollowTheBaseNameRule) {
+    struct Case {
+        const char* file;
+        const char* mask;
+        const char* type;
+        const char* locked;
+        const char* base;
+    } cases[] = {
+        {"report.old.tif", "*.tif", "TIFF", "report_old_kv@lk_TIFF", "report_old"},
+        {"a.b.c.txt", "*.txt", "TXT", "a_b_c_kv@lk_TXT", "a_b_c"},
+        {"README", "README", "TXT", "README_kv@lk_TXT", "README"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const char* folder : {"", "/"}) {
+            TempFolder place;
+            WriteFile(place / c.file);
+            auto result = monitor_.LockFile(c.file, place.Path() + folder, c.type);
+            EXPECT_EQ(result.baseName, c.base);
+            EXPECT_NE(result.modified, 0);
+            EXPECT_EQ(FilesIn(place.Path()), std::set<std::string>{c.locked});
+        }
+    }
+}
+
+TEST_F(CollectionTest, ACollectionPassLocksMatchingFilesOfEveryEnabledType) {
+    for (const char* name : {"page.htm", "page.html", "scan.tif", "note.txt", "photo.JPG", "doc.pdf", "keep.xyz",
+                             ".hidden.tif"}) {
+        WriteFile(folder_ / name);
+    }
+    fs::create_directory(folder_ / "folder.tif");
+    WriteFile(folder_ / "readonly.png");
+    ::chmod((folder_ / "readonly.png").c_str(), 0444);
+    setting_->SetField(SettingsLLEntry::TxtPrinter, "NONE");
+
+    monitor_.MonitorFolders(false);
+
+    std::string f = folder_.Path();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{
+                          "TIFF scan " + f + " Office Ok",
+                          "JPG photo " + f + " Office Ok",
+                          "PNG readonly " + f + " Office Ok",
+                          "HTML page " + f + " Office Ok",
+                          "PDF doc " + f + " Office Ok",
+                      }));
+    // page.htm took the locked name first; page.html cannot take the same one and waits.
+    EXPECT_EQ(FilesIn(f), (std::set<std::string>{"scan_kv@lk_TIFF", "photo_kv@lk_JPG", "readonly_kv@lk_PNG",
+                                                 "page_kv@lk_HTML", "page.html", "doc_kv@lk_PDF", "note.txt",
+                                                 "keep.xyz", ".hidden.tif", "folder.tif"}));
+    struct stat info {};
+    ASSERT_EQ(::stat((folder_ / "readonly_kv@lk_PNG").c_str(), &info), 0);
+    EXPECT_TRUE(info.st_mode & S_IWUSR);
+    EXPECT_EQ(timerStates_, (std::vector<bool>{false, true}));
+    EXPECT_EQ(spoolerCounts_, 0);  // MaxInSpoolers 0: the spoolers are never counted
+
+    // Once the first is processed, the second is collected.
+    fs::remove(folder_ / "page_kv@lk_HTML");
+    queue_.Clear();
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"HTML page " + f + " Office Ok"}));
+}
+
+TEST_F(CollectionTest, AWideMaskNeverLocksALockedFileAgain) {
+    setting_->SetField(SettingsLLEntry::TxtExtn, "*.*");
+    WriteFile(folder_ / "a.txt");
+    monitor_.MonitorFolders(false);
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(queue_.Count(), 1);
+    EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::string>{"a_kv@lk_TXT"});
+}
+
+TEST_F(CollectionTest, FilesStillBeingWrittenAreLeftForALaterPass) {
+    monitor_.SetMinimumFileAge(2);
+    WriteFile(folder_ / "fresh.txt", "x", 0);
+    WriteFile(folder_ / "open.txt", "x", 60);
+    int writer = ::open((folder_ / "open.txt").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(queue_.Count(), 0);
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"fresh.txt", "open.txt"}));
+
+    ::close(writer);
+    WriteFile(folder_ / "fresh.txt", "x", 10);
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(queue_.Count(), 2);
+}
+
+TEST_F(CollectionTest, FullSpoolersStopTheCollectionPass) {
+    monitor_.SetMaxInSpoolers(3);
+    WriteFile(folder_ / "a.txt");
+    spoolerTotal_ = 4;
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(queue_.Count(), 0);
+    EXPECT_TRUE(timerStates_.empty());
+    spoolerTotal_ = 3;
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(queue_.Count(), 1);
+}
+
+TEST_F(CollectionTest, TheUnlockPassGivesLockedFilesTheirNamesBack) {
+    setting_->SetField(SettingsLLEntry::TifExtn, "*.tif?");
+    WriteFile(folder_ / "scan_kv@lk_TIFF");
+    WriteFile(folder_ / "other.txt");
+    // A name that exists already is never replaced by an unlock.
+    WriteFile(folder_ / "twice_kv@lk_TXT", "locked");
+    WriteFile(folder_ / "twice.TXT", "waiting");
+    // A folder that is not a collection folder of any setting is not visited.
+    TempFolder elsewhere;
+    WriteFile(elsewhere / "x_kv@lk_PDF");
+
+    monitor_.MonitorFolders(true);
+    EXPECT_EQ(FilesIn(folder_.Path()),
+              (std::set<std::string>{"scan.TIFF", "other.txt", "twice_kv@lk_TXT", "twice.TXT"}));
+    EXPECT_EQ(ReadText(folder_ / "twice.TXT"), "waiting");
+    EXPECT_EQ(FilesIn(elsewhere.Path()), std::set<std::string>{"x_kv@lk_PDF"});
+    EXPECT_EQ(queue_.Count(), 0);
+
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(FilesIn(folder_.Path()).count("scan_kv@lk_TIFF"), 1u);
+}
+
+TEST_F(CollectionTest, PendingMovesRunAndEmptyTheList) {
+    TempFolder target;
+    WriteFile(folder_ / "mail.eml", "message");
+    std::vector<std::string> moves{(folder_ / "mail.eml") + "|" + (target / "mail.eml"),
+                                   (folder_ / "missing") + "|" + (target / "missing")};
+    monitor_.RunPendingMoves(moves);
+    EXPECT_TRUE(moves.empty());
+    EXPECT_EQ(FilesIn(target.Path()), std::set<std::string>{"mail.eml"});
+    EXPECT_FALSE(fs::exists(folder_ / "mail.eml"));
+}
