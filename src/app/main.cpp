@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "queue/controller.h"
+#include "queue/job_processor.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
         Registry::DefaultPath(Registry::Hive::CurrentUser, programFolder),
     };
     Controller controller(locations);
+    JobProcessor processor(controller);
+    controller.SetJobProcessor([&processor](bool fromEMailStep) { processor.ProcessJobs(fromEMailStep); });
     QObject::connect(&instance, &SingleInstance::messageReceived, &controller, [&controller](const QString& message) {
         if (message == "reload") {
             controller.RequestReload();

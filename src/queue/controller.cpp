@@ -143,6 +143,9 @@ void Controller::LoadSettings() {
 void Controller::SaveSettings() { SaveSettingsFile(settingsList_, SettingsFilePath); }
 
 int Controller::SpoolerTotal() {
+    if (spoolerCounter_) {
+        return spoolerCounter_();
+    }
     int total = 0;
     try {
         for (const std::string& printer : InstalledPrinters()) {

@@ -55,6 +55,8 @@ public:
     void ProcessJobs(bool calledFromEMailStep);
     // Jobs waiting in the spoolers of all installed printers; a printer that cannot be counted adds nothing.
     int SpoolerTotal();
+    // Replaces the spooler count (tests count a spooler of their own).
+    void SetSpoolerCounter(std::function<int()> counter) { spoolerCounter_ = std::move(counter); }
 
     void tmrMonitorFoldersTimer();
     void tmrProcessJobsTimer();
@@ -118,5 +120,6 @@ private:
     Disposition disposition_;
     FolderMonitor monitor_;
     std::function<void(bool)> jobProcessor_;
+    std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
 };

@@ -6,9 +6,19 @@ QueueModel::QueueModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void QueueModel::Append(QueueRow row) {
     int at = Count();
+    row.id = nextId_++;
     beginInsertRows({}, at, at);
     rows_.push_back(std::move(row));
     endInsertRows();
+}
+
+int QueueModel::IndexOf(unsigned long long id) const {
+    for (int i = 0; i < Count(); ++i) {
+        if (rows_[static_cast<size_t>(i)].id == id) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void QueueModel::SetStatus(int index, const std::string& status) {

@@ -15,6 +15,8 @@ public:
     void Append(QueueRow row);
     int Count() const { return static_cast<int>(rows_.size()); }
     const QueueRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    // The row's current index, or -1 when it was removed.
+    int IndexOf(unsigned long long id) const;
     void SetStatus(int index, const std::string& status);
     void Remove(int index);
     void Clear();
@@ -34,5 +36,6 @@ public:
 
 private:
     std::vector<QueueRow> rows_;
+    unsigned long long nextId_ = 1;
     QStringList captions_{"Type", "File", "Path", "Settings", "Status", "Date / time"};
 };

@@ -19,6 +19,8 @@ struct QueueRow {
     std::string status = kStatusOk;
     std::string dateTime;
     std::time_t modified = 0;
+    // Given by the queue on Append; identifies the row while the rows around it come and go.
+    unsigned long long id = 0;
 
     const std::string& Part(int column) const;
     // The row as one text of six TAB-separated parts.
