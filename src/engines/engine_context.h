@@ -1,0 +1,23 @@
+// State shared between job processing and the engines for one job: where failures and status go, the busy
+// flag, the file-name footer, and the printer object to print through.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/error_reporter.h"
+
+class Printer;
+
+struct EngineContext {
+    ErrorReporter& errors;                               // writes "message (detail)" lines to the error file
+    std::function<void(const std::string&)> showStatus;  // status text ("Printing page.." etc.), may be empty
+    bool& EngineBusy;                                    // set while an engine prints
+    bool FilenameFooterOn = false;
+    std::string FooterText;
+    std::string programFolder;  // ends with "/"; KelvanePDF writes to programFolder + "printed/"
+    Printer* printer = nullptr;  // the printer object; nullptr: Printer::Instance()
+};
+
+// The printer the context prints through.
+Printer& PrinterOf(EngineContext& context);

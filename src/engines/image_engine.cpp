@@ -1,0 +1,180 @@
+#include "engines/image_engine.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "engines/display_resolution.h"
+#include "engines/image_decoder.h"
+#include "engines/image_geometry.h"
+#include "engines/pdf_image_patch.h"
+#include "engines/printer.h"
+
+namespace {
+
+constexpr const char* kTitlePrefix = "DavodavOvi: ";
+
+// Sets EngineBusy for the lifetime of an entry point, however it ends.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// The common frame of the entry points: busy flag, the missing-file rule, and failures as error lines.
+void RunEntry(EngineContext& context, const std::string& path, const std::function<void()>& print) {
+    BusyFlag busy(context.EngineBusy);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return;
+    }
+    try {
+        print();
+    } catch (const std::exception& e) {
+        context.errors.WriteErrorLine(e.what(), path.c_str());
+    } catch (...) {
+        context.errors.WriteErrorLine("Unknown error", path.c_str());
+    }
+}
+
+// Qt keeps a one-bit image at one bit in the PDF only when black is colour 0; turn a white-on-0 table round.
+QImage ForPdf(const QImage& image) {
+    if (image.depth() != 1 || image.colorCount() != 2 || image.color(0) != qRgb(255, 255, 255) ||
+        image.color(1) != qRgb(0, 0, 0)) {
+        return image;
+    }
+    QImage flipped = image.convertToFormat(QImage::Format_Mono);
+    flipped.invertPixels();
+    flipped.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    return flipped;
+}
+
+void DrawFooter(QPainter& canvas, QPrinter& device, const std::string& text, int pageHeight) {
+    QFont font("Arial");
+    font.setPointSize(8);
+    font.setBold(false);
+    font.setItalic(false);
+    canvas.setFont(font);
+    canvas.setPen(Qt::black);
+    const QFontMetrics metrics(font, &device);
+    // The height of "W" is the font's whole line height, as a text-height query reports it.
+    const int top = pageHeight - metrics.height() - 10;
+    canvas.drawText(10, top + metrics.ascent(), QString::fromStdString(text));
+}
+
+}  // namespace
+
+void PrintImage(EngineContext& context, SourceImage image, const std::string& displayPath, int printMode,
+                int imageWidth, int imageHeight) {
+    Printer& printer = PrinterOf(context);
+    const std::string title = kTitlePrefix + displayPath;
+    context.FooterText = displayPath;
+
+    ImageMetrics metrics = WithDisplayResolution(image.metrics, DisplayDpiX(), DisplayDpiY());
+    if (printMode == kScaleByPercent) {
+        if (image.PassThrough()) {
+            throw std::logic_error("A JPEG passed through cannot be resampled");
+        }
+        const PixelSize size = ScaledByPercent(metrics.width, metrics.height, imageWidth, imageHeight);
+        if (size.width != metrics.width || size.height != metrics.height) {
+            // A plain stretch with no filter, like a device-context stretch.
+            image.pixels = image.pixels.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            metrics.width = size.width;
+            metrics.height = size.height;
+        }
+    }
+
+    QPrinter& device = printer.Device();
+    const DeviceMetrics page{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+    // Worked out before the document starts, so that a size error leaves nothing to abort.
+    const PixelSize rect = ImageRectSize(page, metrics, printMode, imageWidth, imageHeight);
+
+    printer.BeginDoc(title, context.programFolder);
+    try {
+        QPainter& canvas = printer.Canvas();
+        canvas.setClipRect(QRect(0, 0, page.horzRes, page.vertRes));
+        const QRect target(0, 0, rect.width, rect.height);
+        if (image.PassThrough()) {
+            // A tiny stand-in gets Qt's placement; the JPEG data replaces it in the finished file.
+            QImage standIn(2, 2, QImage::Format_RGB32);
+            standIn.fill(Qt::white);
+            canvas.setRenderHint(QPainter::LosslessImageRendering, true);
+            canvas.drawImage(target, standIn);
+        } else {
+            canvas.setRenderHint(QPainter::LosslessImageRendering, image.lossless);
+            canvas.drawImage(target, ForPdf(image.pixels));
+        }
+        if (context.FilenameFooterOn) {
+            DrawFooter(canvas, device, context.FooterText, page.vertRes);
+        }
+    } catch (...) {
+        printer.Abort();
+        throw;
+    }
+    if (!image.PassThrough()) {
+        printer.EndDoc();
+        return;
+    }
+    printer.EndDoc([&image](const std::string& pdf) {
+        PdfImage jpeg;
+        jpeg.width = image.metrics.width;
+        jpeg.height = image.metrics.height;
+        jpeg.colorSpace = image.jpegComponents == 1 ? "/DeviceGray" : "/DeviceRGB";
+        jpeg.filter = "/DCTDecode";
+        jpeg.data = image.jpeg;
+        ReplaceOnlyImage(pdf, jpeg);
+    });
+}
+
+void PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+              int imageWidth, int imageHeight) {
+    RunEntry(context, path, [&] {
+        PrintImage(context, DecodeImageFile(path, "bmp"), displayPath, printMode, imageWidth, imageHeight);
+    });
+}
+
+void PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+              int imageWidth, int imageHeight) {
+    RunEntry(context, path, [&] {
+        const bool grey = PrinterOf(context).Device().colorMode() == QPrinter::GrayScale;
+        const bool decode = printMode == kScaleByPercent;
+        try {
+            PrintImage(context, ReadJpegFile(path, decode, grey), displayPath, printMode, imageWidth,
+                       imageHeight);
+        } catch (const PdfPatchError&) {
+            // The document was thrown away before it reached the printer; print the decoded pixels instead.
+            PrintImage(context, ReadJpegFile(path, true, grey), displayPath, printMode, imageWidth,
+                       imageHeight);
+        }
+    });
+}
+
+void PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+              int imageWidth, int imageHeight) {
+    RunEntry(context, path, [&] {
+        PrintImage(context, DecodeImageFile(path, "png"), displayPath, printMode, imageWidth, imageHeight);
+    });
+}
+
+void PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+              int imageWidth, int imageHeight) {
+    RunEntry(context, path, [&] {
+        PrintImage(context, DecodeImageFile(path, "gif"), displayPath, printMode, imageWidth, imageHeight);
+    });
+}
+
+void PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+              int imageWidth, int imageHeight) {
+    RunEntry(context, path, [&] {
+        PrintImage(context, RenderWmfFile(path), displayPath, printMode, imageWidth, imageHeight);
+    });
+}

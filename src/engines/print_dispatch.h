@@ -1,0 +1,18 @@
+// The interface job processing prints through: which file types have an engine, and printing one queued
+// file with its type's printer set-up and engine. EngineContext (engine_context.h) carries the job's state.
+#pragma once
+
+#include <string>
+
+#include "engines/engine_context.h"
+#include "settings/file_types.h"
+#include "settings/settings_ll_entry.h"
+
+// True when the type has a print engine (now: BMP, JPG, PNG, GIF, WMF; later TIFF, RTF, ...).
+bool HasEngine(const FileType& type, SettingsLLEntry& setting);
+
+// SetPtr with the type's printer/orientation/paper/colour fields, the engine on the locked file, ReSetPtr.
+// displayPath is the unmarked path used in the title and footer. Never throws: failures are error lines.
+// Does nothing for a type without an engine. The file is neither moved nor deleted.
+void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                     const std::string& lockedPath, const std::string& displayPath);

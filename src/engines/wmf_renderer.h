@@ -1,0 +1,11 @@
+// Windows metafiles as bitmaps: libwmf plays the metafile through its gd back end into a true-colour
+// image of the metafile's size at the display's resolution, which is then laid over a white background.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// A 24-bit image (QImage::Format_RGB32) of the metafile's width and height in pixels at the given
+// resolution, carrying that resolution. Throws std::runtime_error when libwmf cannot read or play the data
+// or the picture would be unreasonably large.
+QImage RenderWmf(const QByteArray& data, int dpiX, int dpiY);
