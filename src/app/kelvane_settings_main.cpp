@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::string folder = QCoreApplication::applicationDirPath().toStdString() + "/";
     int result = RunSettingsTool(args, folder, std::cin, std::cout, std::cerr);
 
-    static const std::set<std::string> kChanging{"add", "set", "remove", "import"};
+    static const std::set<std::string> kChanging{"add", "set", "remove", "import", "general"};
     bool changed = false;
     for (const std::string& arg : args) {
         if (kChanging.count(arg)) {

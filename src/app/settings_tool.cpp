@@ -8,6 +8,7 @@
 #include "app/settings_tool.h"
 #include "settings/settings_file.h"
 #include "core/locale_info.h"
+#include "platform/registry.h"
 #include "settings/setting_fields.h"
 
 namespace {
@@ -28,6 +29,9 @@ const char* kUsage =
     "  import                        reads that text from standard input; settings with a name that exists\n"
     "                                are replaced, others are added\n"
     "  fields                        the field names with their kind and the value of a new setting\n"
+    "  general [NAME=VALUE ...]      shows or changes the general settings: ErrorPath (folder of the error\n"
+    "                                file kelvane_errors.err), PollSecs (seconds between collection passes),\n"
+    "                                MaxInSpoolers (0: no limit), Language (name of the language file)\n"
     "\n"
     "Options:\n"
     "  --folder DIR                  the program folder (default: the folder of this program)\n"
@@ -53,6 +57,7 @@ private:
     bool Check(SettingsLLEntry& setting);
     void Show(SettingsLLEntry& setting);
     int Import(std::istream& in);
+    int General(const std::vector<std::string>& args);
     int Refuse(const char* key, const char* text) {
         err_ << locale_.Translate("frmMain", key, text) << "\n";
         return 1;
@@ -186,6 +191,64 @@ int Tool::Import(std::istream& in) {
     return Save() ? 0 : 1;
 }
 
+// The general settings live in the machine hive. All four are written whenever one changes, so that the
+// server, which stops reading at the first missing value, sees every one of them.
+int Tool::General(const std::vector<std::string>& args) {
+    const char* kKey = "\\SOFTWARE\\TARNWICK\\DavodavOvi";
+    std::string errorPath, language;
+    int pollSecs = 1, maxInSpoolers = 0;
+    try {
+        Registry registry(Registry::DefaultPath(Registry::Hive::LocalMachine, locale_.ProgramFolder()));
+        if (registry.OpenKey(kKey, false)) {
+            try {
+                errorPath = registry.ReadString("ErrorPath");
+                pollSecs = registry.ReadInteger("PollSecs");
+                maxInSpoolers = registry.ReadInteger("MaxInSpoolers");
+                language = registry.ReadString("Language");
+            } catch (const std::exception&) {
+            }
+        }
+        if (args.size() == 1) {
+            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << pollSecs << "\nMaxInSpoolers=" << maxInSpoolers
+                 << "\nLanguage=" << language << "\n";
+            return 0;
+        }
+        for (size_t i = 1; i < args.size(); ++i) {
+            size_t equals = args[i].find('=');
+            std::string name = args[i].substr(0, equals);
+            std::string value = equals == std::string::npos ? std::string() : args[i].substr(equals + 1);
+            long number = DynString(value.c_str()).ToInt();
+            if (equals == std::string::npos) {
+                err_ << "Expected NAME=VALUE: " << args[i] << "\n";
+                return 2;
+            } else if (name == "ErrorPath") {
+                errorPath = value;
+            } else if (name == "Language") {
+                language = value;
+            } else if (name == "PollSecs" && number >= 1 && number <= 2419200) {
+                pollSecs = static_cast<int>(number);
+            } else if (name == "MaxInSpoolers" && number >= 0 && number <= 10000 && !value.empty()) {
+                maxInSpoolers = static_cast<int>(number);
+            } else {
+                err_ << "Unknown general setting or value out of range: " << args[i] << "\n";
+                return 1;
+            }
+        }
+        if (!registry.OpenKey(kKey, true)) {
+            err_ << "Cannot open the general settings\n";
+            return 1;
+        }
+        registry.WriteString("ErrorPath", errorPath);
+        registry.WriteInteger("PollSecs", pollSecs);
+        registry.WriteInteger("MaxInSpoolers", maxInSpoolers);
+        registry.WriteString("Language", language);
+        return 0;
+    } catch (const std::exception& e) {
+        err_ << e.what() << "\n";
+        return 1;
+    }
+}
+
 int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
     if (args.empty()) {
         err_ << kUsage;
@@ -201,6 +264,9 @@ int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
             out_ << "\n";
         }
         return 0;
+    }
+    if (command == "general") {
+        return General(args);
     }
     if (!Load()) {
         return 1;
