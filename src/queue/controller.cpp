@@ -56,7 +56,7 @@ Controller::Controller(Locations locations, QObject* parent)
                    [this](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
                    [] { QCoreApplication::processEvents(); },
                    [this](bool active) { timers_.SetActive(active); },
-                   [this] { return SpoolerTotal(); },
+                   [this] { return MaxInSpoolers != 0 && MaxInSpoolers < SpoolerTotal(); },
                    nullptr,
                    "Unlocking",
                }) {
@@ -85,7 +85,6 @@ void Controller::Start() {
     }
     locale_->SetLanguage(Language.c_str());
     errors_.SetErrorPath(ErrorPath);
-    monitor_.SetMaxInSpoolers(MaxInSpoolers);
     MonitorFolders(true);
     ReadSortState();
     timers_.SetActive(true);
@@ -105,7 +104,6 @@ void Controller::ReadGeneralSettings() {
     } catch (...) {
     }
     errors_.SetErrorPath(ErrorPath);
-    monitor_.SetMaxInSpoolers(MaxInSpoolers);
 }
 
 void Controller::WriteGeneralSettings(const GeneralSettings& values) {
@@ -123,7 +121,6 @@ void Controller::WriteGeneralSettings(const GeneralSettings& values) {
     Language = values.language;
     registry.WriteString("Language", Language);
     errors_.SetErrorPath(ErrorPath);
-    monitor_.SetMaxInSpoolers(MaxInSpoolers);
 }
 
 void Controller::LoadSettings() {

@@ -74,7 +74,7 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
         return;
     }
 
-    if (maxInSpoolers_ != 0 && hooks_.spoolerTotal && maxInSpoolers_ < hooks_.spoolerTotal()) {
+    if (hooks_.spoolersFull && hooks_.spoolersFull()) {
         return;
     }
     std::vector<std::string> pendingMoves;

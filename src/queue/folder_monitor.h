@@ -18,7 +18,8 @@ struct MonitorHooks {
     std::function<void(const std::string&)> showStatus;
     std::function<void()> processPendingEvents;
     std::function<void(bool)> setTimersActive;
-    std::function<int()> spoolerTotal;  // jobs waiting in all spoolers
+    // True when the spoolers hold more jobs than the general setting MaxInSpoolers allows.
+    std::function<bool()> spoolersFull;
     // The e-mail step of a setting, run before its files are collected; may add pending moves.
     std::function<void(SettingsLLEntry&, std::vector<std::string>& pendingMoves)> collectEMail;
     std::string unlockingText = "Unlocking";
@@ -35,7 +36,6 @@ public:
     FolderMonitor(const FolderMonitor&) = delete;
     FolderMonitor& operator=(const FolderMonitor&) = delete;
 
-    void SetMaxInSpoolers(int maxInSpoolers) { maxInSpoolers_ = maxInSpoolers; }
     // Files modified more recently than this are left for a later pass (writers on other machines).
     void SetMinimumFileAge(int seconds) { minimumFileAge_ = seconds; }
 
@@ -69,7 +69,6 @@ private:
     QueueModel& queue_;
     std::string lockMarker_;
     MonitorHooks hooks_;
-    int maxInSpoolers_ = 0;
     int minimumFileAge_ = 2;
     OpenWriters writers_;  // taken once per collection pass
 };

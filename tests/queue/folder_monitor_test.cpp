@@ -56,7 +56,6 @@ TEST_F(CollectionTest, ACollectionPassLocksMatchingFilesOfEveryEnabledType) {
     ASSERT_EQ(::stat((folder_ / "readonly_kv@lk_PNG").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IWUSR);
     EXPECT_EQ(timerStates_, (std::vector<bool>{false, true}));
-    EXPECT_EQ(spoolerCounts_, 0);  // MaxInSpoolers 0: the spoolers are never counted
 
     // Once the first is processed, the second is collected.
     fs::remove(folder_ / "page_kv@lk_HTML");
@@ -92,7 +91,7 @@ TEST_F(CollectionTest, FilesStillBeingWrittenAreLeftForALaterPass) {
 }
 
 TEST_F(CollectionTest, FullSpoolersStopTheCollectionPass) {
-    monitor_.SetMaxInSpoolers(3);
+    maxInSpoolers_ = 3;
     WriteFile(folder_ / "a.txt");
     spoolerTotal_ = 4;
     monitor_.MonitorFolders(false);

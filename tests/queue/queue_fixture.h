@@ -97,6 +97,7 @@ protected:
     TempFolder folder_;
     SettingsLL settings_;
     QueueModel queue_;
+    int maxInSpoolers_ = 0;
     int spoolerTotal_ = 0;
     int spoolerCounts_ = 0;
     std::vector<bool> timerStates_;
@@ -104,7 +105,7 @@ protected:
                            MonitorHooks{nullptr, nullptr, [this](bool on) { timerStates_.push_back(on); },
                                         [this] {
                                             ++spoolerCounts_;
-                                            return spoolerTotal_;
+                                            return maxInSpoolers_ != 0 && maxInSpoolers_ < spoolerTotal_;
                                         },
                                         nullptr, "Unlocking"}};
     SettingsLLEntry* setting_ = nullptr;
