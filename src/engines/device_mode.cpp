@@ -28,7 +28,8 @@ DeviceMode ReadDeviceMode(const QPrinter& printer) {
 }
 
 void WriteOrientation(QPrinter& printer, int orientation) {
-    const auto wanted = orientation == DeviceMode::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const auto wanted =
+        orientation == DeviceMode::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (!printer.setPageOrientation(wanted) || printer.pageLayout().orientation() != wanted) {
         throw PrinterError("Error setting the orientation");
     }
@@ -52,4 +53,6 @@ void WritePaper(QPrinter& printer, int paperSize, int paperWidth, int paperLengt
     }
 }
 
-void WriteColor(QPrinter& printer, bool color) { printer.setColorMode(color ? QPrinter::Color : QPrinter::GrayScale); }
+void WriteColor(QPrinter& printer, bool color) {
+    printer.setColorMode(color ? QPrinter::Color : QPrinter::GrayScale);
+}

@@ -11,8 +11,8 @@ struct DeviceMode {
     static constexpr int kUserPaper = 256;
 
     int orientation = kPortrait;
-    int paperSize = 0;    // the paper's Windows number, kUserPaper for a size of its own
-    int paperWidth = 0;   // tenths of a millimetre, of the paper held upright
+    int paperSize = 0;   // the paper's Windows number, kUserPaper for a size of its own
+    int paperWidth = 0;  // tenths of a millimetre, of the paper held upright
     int paperLength = 0;
     bool color = true;
 };

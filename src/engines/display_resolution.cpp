@@ -19,9 +19,13 @@ int ScreenDpi(bool horizontal) {
 
 }  // namespace
 
-int DisplayDpiX() { return ScreenDpi(true); }
+int DisplayDpiX() {
+    return ScreenDpi(true);
+}
 
-int DisplayDpiY() { return ScreenDpi(false); }
+int DisplayDpiY() {
+    return ScreenDpi(false);
+}
 
 int DpiFromDotsPerMeter(int dotsPerMeter) {
     return dotsPerMeter <= 0 ? 0 : static_cast<int>(std::lround(dotsPerMeter * 0.0254));

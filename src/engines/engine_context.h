@@ -14,9 +14,9 @@ struct EngineContext {
     std::function<void(const std::string&)> showStatus;  // status text ("Printing page.." etc.), may be empty
     bool& EngineBusy;                                    // set while an engine prints
     bool FilenameFooterOn = false;
-    std::string FooterText;
-    std::string programFolder;  // ends with "/"; KelvanePDF writes to programFolder + "printed/"
-    Printer* printer = nullptr;  // the printer object; nullptr: Printer::Instance()
+    std::string FooterText{};
+    std::string programFolder{};  // ends with "/"; KelvanePDF writes to programFolder + "printed/"
+    Printer* printer = nullptr;   // the printer object; nullptr: Printer::Instance()
 };
 
 // The printer the context prints through.

@@ -20,13 +20,13 @@ constexpr const char* kTitlePrefix = "DavodavOvi: ";
 
 // Sets EngineBusy for the lifetime of an entry point, however it ends.
 class BusyFlag {
-public:
+  public:
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
     ~BusyFlag() { flag_ = false; }
     BusyFlag(const BusyFlag&) = delete;
     BusyFlag& operator=(const BusyFlag&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 
@@ -87,7 +87,8 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
         const PixelSize size = ScaledByPercent(metrics.width, metrics.height, imageWidth, imageHeight);
         if (size.width != metrics.width || size.height != metrics.height) {
             // A plain stretch with no filter, like a device-context stretch.
-            image.pixels = image.pixels.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            image.pixels =
+                image.pixels.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             metrics.width = size.width;
             metrics.height = size.height;
         }

@@ -28,7 +28,8 @@ ImageMetrics WithDisplayResolution(ImageMetrics image, int displayDpiX, int disp
 PixelSize ScaledByPercent(int width, int height, int percentWidth, int percentHeight) {
     const float fw = 100.0f / static_cast<float>(std::max(percentWidth, 1));
     const float fh = 100.0f / static_cast<float>(std::max(percentHeight, 1));
-    return {SafeTrunc(static_cast<long double>(width) / fw), SafeTrunc(static_cast<long double>(height) / fh)};
+    return {SafeTrunc(static_cast<long double>(width) / fw),
+            SafeTrunc(static_cast<long double>(height) / fh)};
 }
 
 namespace {
@@ -57,7 +58,9 @@ PixelSize FullPage(const DeviceMetrics& device, const ImageMetrics& image) {
 }
 
 // Millimetres through centimetres to inches.
-Real Inches(int millimetres) { return std::max(millimetres, 1) * Real(0.1) / Real(2.54); }
+Real Inches(int millimetres) {
+    return std::max(millimetres, 1) * Real(0.1) / Real(2.54);
+}
 
 }  // namespace
 

@@ -38,7 +38,7 @@ struct PixelSize {
 
 // A computed size that does not fit a 32-bit integer; its message is the one the error file shows.
 class SafeTruncError : public std::runtime_error {
-public:
+  public:
     SafeTruncError() : std::runtime_error("EnMisc unit: Error in SafeTrunc.") {}
 };
 

@@ -9,9 +9,13 @@ constexpr unsigned char kEoi = 0xD9;
 constexpr unsigned char kSos = 0xDA;
 constexpr unsigned char kApp0 = 0xE0;
 
-int Byte(const QByteArray& data, qsizetype at) { return static_cast<unsigned char>(data.at(at)); }
+int Byte(const QByteArray& data, qsizetype at) {
+    return static_cast<unsigned char>(data.at(at));
+}
 
-int Word(const QByteArray& data, qsizetype at) { return Byte(data, at) << 8 | Byte(data, at + 1); }
+int Word(const QByteArray& data, qsizetype at) {
+    return Byte(data, at) << 8 | Byte(data, at + 1);
+}
 
 // Start-of-frame markers; 0xC4 (DHT), 0xC8 (JPG) and 0xCC (DAC) share the range but are not frames.
 bool IsFrameMarker(int marker) {
@@ -19,7 +23,9 @@ bool IsFrameMarker(int marker) {
 }
 
 // Markers without a length field.
-bool IsStandalone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
+bool IsStandalone(int marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
 
 }  // namespace
 

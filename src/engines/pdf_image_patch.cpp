@@ -133,7 +133,8 @@ void ReplaceOnlyImage(const std::string& path, const PdfImage& image) {
     // Each cross-reference entry is exactly 20 bytes: offset, generation, type, blank and newline.
     update += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(imageObject) + " 1\n" +
               QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \n";
-    update += "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
+    update +=
+        "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
     if (info >= 0) {
         update += "/Info " + QByteArray::number(info) + " 0 R\n";
     }

@@ -18,7 +18,7 @@ struct PdfImage {
 
 // The PDF does not have the form expected of it (exactly one image, a classic trailer).
 class PdfPatchError : public std::runtime_error {
-public:
+  public:
     explicit PdfPatchError(const std::string& message) : std::runtime_error(message) {}
 };
 

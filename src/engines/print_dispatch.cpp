@@ -58,7 +58,9 @@ Printer& PrinterOf(EngineContext& context) {
     return context.printer != nullptr ? *context.printer : Printer::Instance();
 }
 
-bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) { return FindImageType(type) != nullptr; }
+bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
+    return FindImageType(type) != nullptr;
+}
 
 void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                      const std::string& lockedPath, const std::string& displayPath) {

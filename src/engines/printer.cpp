@@ -32,9 +32,13 @@ std::string MakeTemporaryFile(const std::string& pattern) {
 
 }  // namespace
 
-Printer::Printer() : device_(std::make_unique<QPrinter>(QPrinter::HighResolution)) { Select(std::string()); }
+Printer::Printer() : device_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    Select(std::string());
+}
 
-Printer::~Printer() { Abort(); }
+Printer::~Printer() {
+    Abort();
+}
 
 Printer& Printer::Instance() {
     // Never destroyed: a QPrinter must not outlive the application object, and a static's destructor
@@ -43,9 +47,13 @@ Printer& Printer::Instance() {
     return *printer;
 }
 
-std::vector<std::string> Printer::Printers() const { return InstalledPrinters(); }
+std::vector<std::string> Printer::Printers() const {
+    return InstalledPrinters();
+}
 
-bool Printer::IsBuiltinPdf() const { return name_ == kBuiltinPdfPrinter; }
+bool Printer::IsBuiltinPdf() const {
+    return name_ == kBuiltinPdfPrinter;
+}
 
 void Printer::Select(const std::string& name) {
     name_ = name.empty() ? DefaultPrinterName() : name;
@@ -131,9 +139,9 @@ void Printer::Deliver() {
     if (layout.orientation() == QPageLayout::Landscape) {
         optionCount = cupsAddOption("landscape", "", optionCount, &options);
     }
-    optionCount = cupsAddOption("print-color-mode",
-                                device_->colorMode() == QPrinter::Color ? "color" : "monochrome", optionCount,
-                                &options);
+    optionCount =
+        cupsAddOption("print-color-mode", device_->colorMode() == QPrinter::Color ? "color" : "monochrome",
+                      optionCount, &options);
     const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.c_str(), temporary_.c_str(), title_.c_str(),
                                      optionCount, options);
     cupsFreeOptions(optionCount, options);

@@ -18,7 +18,7 @@ class QPainter;
 class QPrinter;
 
 class Printer {
-public:
+  public:
     // Selects the system default printer. Needs a QGuiApplication.
     Printer();
     ~Printer();
@@ -64,7 +64,7 @@ public:
     int LastJobId() const { return lastJobId_; }
     const std::string& LastPdfFile() const { return lastPdfFile_; }
 
-private:
+  private:
     void Deliver();
     void DiscardTemporary() noexcept;
 

@@ -6,6 +6,6 @@
 #include <string>
 
 class PrinterError : public std::runtime_error {
-public:
+  public:
     explicit PrinterError(const std::string& message) : std::runtime_error(message) {}
 };

@@ -46,8 +46,9 @@ void SetPtr(Printer& printer, ErrorReporter& errors, const std::string& name, in
     } catch (...) {
         errors.WriteErrorLine(CurrentMessage().c_str(), name.c_str());
         DynString line;
-        line.Format("SetPtr - Printer = %s, Orientation = %d, Width = %d, Height = %d, Color = %d, SetPaperSize = %d",
-                    name.c_str(), orientation, widthMm, heightMm, color ? 1 : 0, setPaperSize ? 1 : 0);
+        line.Format(
+            "SetPtr - Printer = %s, Orientation = %d, Width = %d, Height = %d, Color = %d, SetPaperSize = %d",
+            name.c_str(), orientation, widthMm, heightMm, color ? 1 : 0, setPaperSize ? 1 : 0);
         errors.WriteErrorLine("SetPtr", line.Text());
     }
 }

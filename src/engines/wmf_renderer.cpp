@@ -29,11 +29,12 @@ const char* ErrorText(wmf_error_t error) {
 
 // Owns one libwmf session.
 class WmfSession {
-public:
+  public:
     WmfSession() {
         wmfAPI_Options options{};
         options.function = wmf_gd_function;
-        const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_DEBUG | WMF_OPT_NO_ERROR;
+        const unsigned long flags =
+            WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_DEBUG | WMF_OPT_NO_ERROR;
         Check(wmf_api_create(&api_, flags, &options));
     }
     ~WmfSession() {
@@ -59,7 +60,7 @@ public:
         }
     }
 
-private:
+  private:
     wmfAPI* api_ = nullptr;
     bool opened_ = false;
 };

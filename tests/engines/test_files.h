@@ -1,0 +1,37 @@
+// Fixtures made by code for the engine tests: a scratch folder, two-colour test images in every format the
+// engines read, and a small Windows metafile written byte by byte.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <string>
+
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // Ends with "/".
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + name; }
+
+  private:
+    std::string path_;
+};
+
+inline const QColor kLeftColour(230, 20, 20);
+inline const QColor kRightColour(20, 20, 230);
+
+// Left half kLeftColour, right half kRightColour, at the given resolution.
+QImage TwoColourImage(int width, int height, int dpi);
+
+// Writes the image in `format` ("bmp", "png", "jpeg"); GIF goes through ImageMagick, which Qt cannot write.
+void SaveImage(const QImage& image, const std::string& path, const char* format);
+
+// A placeable metafile of widthInches x heightInches, left half kLeftColour, right half kRightColour, drawn
+// as two filled rectangles without outline.
+void WriteTwoColourWmf(const std::string& path, double widthInches, double heightInches);
+
+std::string ReadBytes(const std::string& path);
