@@ -71,6 +71,20 @@ void DrawFooter(QPainter& canvas, QPrinter& device, const std::string& text, int
     canvas.drawText(10, top + metrics.ascent(), QString::fromStdString(text));
 }
 
+// A JPEG or PNG: its own data goes into the document unless the pixels must change (mode 6) or be turned
+// grey. `read(decode, grey)` reads the file.
+void PrintFileData(EngineContext& context, const std::string& displayPath, int printMode, int imageWidth,
+                   int imageHeight, const std::function<SourceImage(bool, bool)>& read) {
+    const bool grey = PrinterOf(context).Device().colorMode() == QPrinter::GrayScale;
+    const bool decode = printMode == kScaleByPercent;
+    try {
+        PrintImage(context, read(decode, grey), displayPath, printMode, imageWidth, imageHeight);
+    } catch (const PdfPatchError&) {
+        // That document was thrown away before it reached the printer; print the decoded pixels instead.
+        PrintImage(context, read(true, grey), displayPath, printMode, imageWidth, imageHeight);
+    }
+}
+
 }  // namespace
 
 void PrintImage(EngineContext& context, SourceImage image, const std::string& displayPath, int printMode,
@@ -81,8 +95,8 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
 
     ImageMetrics metrics = WithDisplayResolution(image.metrics, DisplayDpiX(), DisplayDpiY());
     if (printMode == kScaleByPercent) {
-        if (image.PassThrough()) {
-            throw std::logic_error("A JPEG passed through cannot be resampled");
+        if (image.Embedded()) {
+            throw std::logic_error("Embedded image data cannot be resampled");
         }
         const PixelSize size = ScaledByPercent(metrics.width, metrics.height, imageWidth, imageHeight);
         if (size.width != metrics.width || size.height != metrics.height) {
@@ -104,8 +118,8 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
         QPainter& canvas = printer.Canvas();
         canvas.setClipRect(QRect(0, 0, page.horzRes, page.vertRes));
         const QRect target(0, 0, rect.width, rect.height);
-        if (image.PassThrough()) {
-            // A tiny stand-in gets Qt's placement; the JPEG data replaces it in the finished file.
+        if (image.Embedded()) {
+            // A tiny stand-in gets Qt's placement; the file's data replaces it in the finished document.
             QImage standIn(2, 2, QImage::Format_RGB32);
             standIn.fill(Qt::white);
             canvas.setRenderHint(QPainter::LosslessImageRendering, true);
@@ -121,19 +135,11 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
         printer.Abort();
         throw;
     }
-    if (!image.PassThrough()) {
+    if (!image.Embedded()) {
         printer.EndDoc();
         return;
     }
-    printer.EndDoc([&image](const std::string& pdf) {
-        PdfImage jpeg;
-        jpeg.width = image.metrics.width;
-        jpeg.height = image.metrics.height;
-        jpeg.colorSpace = image.jpegComponents == 1 ? "/DeviceGray" : "/DeviceRGB";
-        jpeg.filter = "/DCTDecode";
-        jpeg.data = image.jpeg;
-        ReplaceOnlyImage(pdf, jpeg);
-    });
+    printer.EndDoc([&image](const std::string& pdf) { ReplaceOnlyImage(pdf, image.embedded); });
 }
 
 void PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
@@ -146,23 +152,16 @@ void PrintBMP(EngineContext& context, const std::string& path, const std::string
 void PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
     RunEntry(context, path, [&] {
-        const bool grey = PrinterOf(context).Device().colorMode() == QPrinter::GrayScale;
-        const bool decode = printMode == kScaleByPercent;
-        try {
-            PrintImage(context, ReadJpegFile(path, decode, grey), displayPath, printMode, imageWidth,
-                       imageHeight);
-        } catch (const PdfPatchError&) {
-            // The document was thrown away before it reached the printer; print the decoded pixels instead.
-            PrintImage(context, ReadJpegFile(path, true, grey), displayPath, printMode, imageWidth,
-                       imageHeight);
-        }
+        PrintFileData(context, displayPath, printMode, imageWidth, imageHeight,
+                      [&](bool decode, bool grey) { return ReadJpegFile(path, decode, grey); });
     });
 }
 
 void PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
     RunEntry(context, path, [&] {
-        PrintImage(context, DecodeImageFile(path, "png"), displayPath, printMode, imageWidth, imageHeight);
+        PrintFileData(context, displayPath, printMode, imageWidth, imageHeight,
+                      [&](bool decode, bool grey) { return ReadPngFile(path, decode, grey); });
     });
 }
 

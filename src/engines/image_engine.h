@@ -3,8 +3,9 @@
 // the display path at the foot of the page when the file-name footer is on. The document is titled
 // "DavodavOvi: " and the display path.
 //
-// Pixels reach the PDF without loss, except for a JPEG source: its own data goes into the document as it is
-// (or, when it has to be decoded, Qt compresses it as JPEG again).
+// Pixels reach the PDF without loss, except for a JPEG source. A JPEG or PNG file's own compressed data goes
+// into the document as it is whenever the pixels need no change; otherwise the decoded image is drawn, and
+// Qt compresses a JPEG source as JPEG again.
 #pragma once
 
 #include <string>

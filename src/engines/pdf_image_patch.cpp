@@ -125,8 +125,12 @@ void ReplaceOnlyImage(const std::string& path, const PdfImage& image) {
     const qsizetype objectOffset = pdf.size() + update.size();
     update += QByteArray::number(imageObject) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
               QByteArray::number(image.width) + "\n/Height " + QByteArray::number(image.height) +
-              "\n/BitsPerComponent 8\n/ColorSpace " + image.colorSpace + "\n/Filter " + image.filter +
-              "\n/Length " + QByteArray::number(image.data.size()) + "\n>>\nstream\n";
+              "\n/BitsPerComponent " + QByteArray::number(image.bitsPerComponent) + "\n/ColorSpace " +
+              image.colorSpace + "\n/Filter " + image.filter + "\n";
+    if (!image.decodeParms.isEmpty()) {
+        update += "/DecodeParms " + image.decodeParms + "\n";
+    }
+    update += "/Length " + QByteArray::number(image.data.size()) + "\n>>\nstream\n";
     update += image.data;
     update += "\nendstream\nendobj\n";
     const qsizetype xrefOffset = pdf.size() + update.size();

@@ -1,20 +1,13 @@
 // Puts image data into a finished PDF that Qt wrote, without rewriting it: the document's one image is
 // replaced by a new version of its object, appended as an incremental update (a new object, a cross-reference
-// section for it and a trailer that points back to the old one). Used to place a JPEG file's own data where
-// a placeholder image was drawn, so that the page keeps Qt's geometry and footer.
+// section for it and a trailer that points back to the old one). Used to place a JPEG or PNG file's own data
+// where a placeholder image was drawn, so that the page keeps Qt's geometry and footer.
 #pragma once
 
-#include <QByteArray>
 #include <stdexcept>
 #include <string>
 
-struct PdfImage {
-    int width = 0;
-    int height = 0;
-    const char* colorSpace = "/DeviceRGB";  // or "/DeviceGray"
-    const char* filter = "/DCTDecode";
-    QByteArray data;  // the stream, as the filter expects it
-};
+#include "engines/pdf_image.h"
 
 // The PDF does not have the form expected of it (exactly one image, a classic trailer).
 class PdfPatchError : public std::runtime_error {

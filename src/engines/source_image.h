@@ -1,18 +1,18 @@
-// An image on its way to the page: either decoded pixels, or a JPEG whose compressed data goes into the
-// document unchanged (no decoding, no second JPEG generation, the spooled size stays near the file's).
+// An image on its way to the page: either decoded pixels, or the compressed data of a JPEG or PNG file that
+// goes into the document as it is (no decoding and no second compression; the spooled size stays near the
+// file's, and a PNG stays exact).
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 
 #include "engines/image_geometry.h"
+#include "engines/pdf_image.h"
 
 struct SourceImage {
-    QImage pixels;           // null for a JPEG passed through
-    QByteArray jpeg;         // the JPEG file's bytes when it is passed through
-    int jpegComponents = 0;  // 1 grey, 3 colour
-    ImageMetrics metrics;    // pixel size and resolution; a resolution of 0 is unknown
-    bool lossless = true;    // false lets the PDF hold the pixels as JPEG (the source was one)
+    QImage pixels;         // null when the file's data is embedded
+    PdfImage embedded;     // the file's data as the PDF will hold it, empty when decoded
+    ImageMetrics metrics;  // pixel size and resolution; a resolution of 0 is unknown
+    bool lossless = true;  // false lets Qt hold decoded pixels as JPEG (the source was one)
 
-    bool PassThrough() const { return !jpeg.isEmpty(); }
+    bool Embedded() const { return !embedded.IsEmpty(); }
 };

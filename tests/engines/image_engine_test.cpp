@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -55,8 +56,8 @@ class ImageEngineTest : public testing::Test {
     EngineContext context{errors, {}, busy};
 };
 
-TEST_F(ImageEngineTest, PngPixelsReachThePdfUnchanged) {
-    QImage noise(320, 200, QImage::Format_RGB32);  // detail that any lossy step would change
+QImage Noise(QImage::Format format) {
+    QImage noise(96, 64, QImage::Format_RGB32);  // detail that any lossy step would change
     QRandomGenerator random(7);
     for (int y = 0; y < noise.height(); ++y) {
         for (int x = 0; x < noise.width(); ++x) {
@@ -65,24 +66,67 @@ TEST_F(ImageEngineTest, PngPixelsReachThePdfUnchanged) {
     }
     noise.setDotsPerMeterX(5906);  // 150 dpi
     noise.setDotsPerMeterY(5906);
-    const std::string path = folder.File("noise_kv@lk_PNG");
-    SaveImage(noise, path, "png");
+    return noise.convertToFormat(format, Qt::ThresholdDither | Qt::AvoidDither);
+}
 
-    PrintPNG(context, path, "/in/noise.png", kOriginalSize, 100, 100);
+// The first IDAT chunk's data: what the PDF holds when the PNG's own data is embedded.
+std::string FirstImageChunk(const std::string& png) {
+    const size_t type = png.find("IDAT");
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(png.at(i))); };
+    const uint32_t length =
+        byte(type - 4) << 24 | byte(type - 3) << 16 | byte(type - 2) << 8 | byte(type - 1);
+    return png.substr(type + 4, length);
+}
 
-    EXPECT_TRUE(errors.lines.empty());
+TEST_F(ImageEngineTest, PngPixelsReachThePdfUnchanged) {
+    const struct {
+        const char* label;
+        QImage::Format format;
+        bool embedded;  // the file's own data, or decoded pixels compressed by Qt
+    } cases[] = {
+        {"RGB", QImage::Format_RGB32, true},
+        {"grey", QImage::Format_Grayscale8, true},
+        {"palette", QImage::Format_Indexed8, true},
+        {"one bit", QImage::Format_Mono, true},
+        {"with alpha channel", QImage::Format_ARGB32, false},
+    };
+    for (const auto& c : cases) {
+        const QImage source = Noise(c.format);
+        const std::string path = folder.File("noise_kv@lk_PNG");
+        SaveImage(source, path, "png");
+        const std::string display = std::string("/in/") + c.label + ".png";
+
+        PrintPNG(context, path, display, kOriginalSize, 100, 100);
+
+        ASSERT_TRUE(errors.lines.empty()) << c.label << ": " << errors.lines.front();
+        const std::string pdf = PrintedFile(display);
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+        EXPECT_EQ(ExtractFirstImage(pdf, folder.Path()).convertToFormat(QImage::Format_RGB32),
+                  source.convertToFormat(QImage::Format_RGB32))
+            << c.label;
+        EXPECT_EQ(ReadBytes(pdf).find(FirstImageChunk(ReadBytes(path))) != std::string::npos, c.embedded)
+            << c.label;
+        // 96 x 64 pixels at 150 dpi from the top-left corner: 16.3 x 10.8 mm.
+        const QImage page = RenderFirstPage(pdf, kRenderDpi);
+        EXPECT_TRUE(Near(ColourAtMillimetres(page, kRenderDpi, 18, 5), Qt::white, 5)) << c.label;
+        EXPECT_TRUE(Near(ColourAtMillimetres(page, kRenderDpi, 5, 13), Qt::white, 5)) << c.label;
+    }
     EXPECT_FALSE(busy);
-    const std::string pdf = PrintedFile("/in/noise.png");
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
-    const PdfPageInfo info = ReadPdfInfo(pdf);
+}
+
+TEST_F(ImageEngineTest, PrintedFilesGetANumberWhenTheTitleRepeats) {
+    const std::string path = folder.File("pic_kv@lk_PNG");
+    SaveImage(TwoColourImage(40, 20, 96), path, "png");
+
+    PrintPNG(context, path, "/in/pic.png", kFullPage, 100, 100);
+    PrintPNG(context, path, "/in/pic.png", kFullPage, 100, 100);
+
+    ASSERT_TRUE(errors.lines.empty());
+    const PdfPageInfo info = ReadPdfInfo(PrintedFile("/in/pic.png"));
     EXPECT_EQ(info.pages, 1);
     EXPECT_NEAR(info.widthPoints, 150 / 25.4 * 72, 0.5);
     EXPECT_NEAR(info.heightPoints, 200 / 25.4 * 72, 0.5);
-    EXPECT_EQ(ExtractFirstImage(pdf, folder.Path()).convertToFormat(QImage::Format_RGB32), noise);
-
-    // The same title again gets a number; the first file stays.
-    PrintPNG(context, path, "/in/noise.png", kOriginalSize, 100, 100);
-    EXPECT_TRUE(std::filesystem::exists(PrintedFile("/in/noise.png", "_1")));
+    EXPECT_TRUE(std::filesystem::exists(PrintedFile("/in/pic.png", "_1")));
     EXPECT_EQ(PrintedFolder().size(), 2u);  // no temporary file is left behind
 }
 

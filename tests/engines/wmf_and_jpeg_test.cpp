@@ -1,4 +1,4 @@
-// Reading the two formats the engine handles by hand: JPEG headers for passing data through, and
+// Reading the formats the engine handles by hand: JPEG and PNG headers for passing data through, and
 // metafiles rendered by libwmf.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "engines/display_resolution.h"
 #include "engines/jpeg_header.h"
+#include "engines/png_layout.h"
 #include "engines/wmf_renderer.h"
 #include "test_files.h"
 
@@ -59,6 +60,65 @@ TEST(JpegHeaderTest, RejectsWhatIsNotAWholeJpegHeader) {
     EXPECT_FALSE(header.Embeddable());
     header = JpegHeader{0xC9, 8, 10, 10, 3, 0, 0};  // arithmetic coding
     EXPECT_FALSE(header.Embeddable());
+}
+
+QByteArray Png(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "png"));
+    return data;
+}
+
+TEST(PngLayoutTest, ReadsTheHeaderPaletteResolutionAndImageData) {
+    const QImage rgb = TwoColourImage(33, 17, 300);
+    PngLayout layout;
+    ASSERT_TRUE(ReadPngLayout(Png(rgb), layout));
+    EXPECT_EQ(layout.width, 33);
+    EXPECT_EQ(layout.height, 17);
+    EXPECT_EQ(layout.colourType, 2);
+    EXPECT_EQ(layout.bitDepth, 8);
+    EXPECT_EQ(layout.dotsPerMeterX, QImage::fromData(Png(rgb), "png").dotsPerMeterX());
+    EXPECT_EQ(DpiFromDotsPerMeter(layout.dotsPerMeterY), 300);
+    EXPECT_TRUE(layout.Embeddable());
+    // The joined IDAT data is one zlib stream holding a filter byte and 33 RGB pixels per row.
+    const int rowsBytes = 17 * (1 + 33 * 3);
+    QByteArray sizePrefix(4, 0);
+    for (int i = 0; i < 4; ++i) {
+        sizePrefix[i] = static_cast<char>(rowsBytes >> (24 - 8 * i));
+    }
+    EXPECT_EQ(qUncompress(sizePrefix + layout.imageData).size(), rowsBytes);
+    const QImage palette = rgb.convertToFormat(QImage::Format_Indexed8);
+    ASSERT_TRUE(ReadPngLayout(Png(palette), layout));
+    EXPECT_EQ(layout.colourType, 3);
+    EXPECT_EQ(layout.palette.size(), palette.colorCount() * 3);
+    EXPECT_TRUE(layout.Embeddable());
+}
+
+TEST(PngLayoutTest, AlphaInterlacingAndDamageAreNotEmbedded) {
+    PngLayout layout;
+    QImage alpha = TwoColourImage(8, 8, 96).convertToFormat(QImage::Format_ARGB32);
+    alpha.setPixel(0, 0, 0x80FF0000u);
+    ASSERT_TRUE(ReadPngLayout(Png(alpha), layout));
+    EXPECT_EQ(layout.colourType, 6);
+    EXPECT_FALSE(layout.Embeddable());
+    layout = PngLayout{};
+    layout.width = layout.height = 8;
+    layout.bitDepth = 8;
+    layout.colourType = 2;
+    layout.imageData = "x";
+    EXPECT_TRUE(layout.Embeddable());
+    layout.interlace = 1;
+    EXPECT_FALSE(layout.Embeddable());
+    layout.interlace = 0;
+    layout.transparency = true;
+    EXPECT_FALSE(layout.Embeddable());
+
+    QByteArray damaged = Png(TwoColourImage(8, 8, 96));
+    damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;  // the chunk's CRC no longer matches
+    EXPECT_FALSE(ReadPngLayout(damaged, layout));
+    EXPECT_FALSE(ReadPngLayout(Png(TwoColourImage(8, 8, 96)).chopped(12), layout));  // no IEND
+    EXPECT_FALSE(ReadPngLayout(QByteArray("\x89PNG\r\n\x1a\n"), layout));
 }
 
 TEST(WmfRendererTest, DrawsTheMetafileAtItsSizeInPixelsOverWhite) {

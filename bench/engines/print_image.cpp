@@ -1,0 +1,69 @@
+// Prints one image file as job processing would (full page on A4 portrait, in colour) and writes the CUPS
+// job id, or for KelvanePDF the file written, to standard output. Error lines go to standard error and make
+// the exit status 1. Used by run-image-bench; the whole process is what is timed.
+//
+//   bench_print_image TYPE FILE PRINTER [PROGRAM_FOLDER]
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+
+#include "core/error_reporter.h"
+#include "engines/image_geometry.h"
+#include "engines/print_dispatch.h"
+#include "engines/printer.h"
+#include "settings/file_types.h"
+
+namespace {
+
+class StderrErrors : public ErrorReporter {
+  public:
+    void WriteErrorLine(const char* message, const char* detail) override {
+        std::fprintf(stderr, "%s (%s)\n", message, detail);
+        ++count;
+    }
+    int count = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s TYPE FILE PRINTER [PROGRAM_FOLDER]\n", argv[0]);
+        return 2;
+    }
+    QGuiApplication application(argc, argv);
+    const FileType* type = FindFileType(argv[1]);
+    if (type == nullptr) {
+        std::fprintf(stderr, "unknown type %s\n", argv[1]);
+        return 2;
+    }
+    SettingsLLEntry setting;
+    setting.SetField(type->printer, argv[3]);
+    setting.SetField(type->orientation, "0");
+    setting.SetField(type->width, "210");
+    setting.SetField(type->height, "297");
+    setting.SetField(type->paperSize, "1");
+    setting.SetField(type->color, "1");
+    const std::string mode = std::to_string(kFullPage);
+    for (unsigned id :
+         {SettingsLLEntry::BmpPrintMode, SettingsLLEntry::JpgPrintMode, SettingsLLEntry::PngPrintMode,
+          SettingsLLEntry::GifPrintMode, SettingsLLEntry::WmfPrintMode}) {
+        setting.SetField(id, mode.c_str());
+    }
+
+    StderrErrors errors;
+    bool busy = false;
+    EngineContext context{errors, {}, busy};
+    context.programFolder = argc > 4 ? std::string(argv[4]) + "/" : std::string("./");
+    PrintQueuedFile(context, *type, setting, argv[2], argv[2]);
+    if (errors.count > 0) {
+        return 1;
+    }
+    const Printer& printer = Printer::Instance();
+    if (printer.IsBuiltinPdf()) {
+        std::printf("%s\n", printer.LastPdfFile().c_str());
+    } else {
+        std::printf("%d\n", printer.LastJobId());
+    }
+    return 0;
+}
