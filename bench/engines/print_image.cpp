@@ -1,8 +1,9 @@
-// Prints one image file as job processing would (full page on A4 portrait, in colour) and writes the CUPS
-// job id, or for KelvanePDF the file written, to standard output. Error lines go to standard error and make
-// the exit status 1. Used by run-image-bench; the whole process is what is timed.
+// Prints one image file as job processing would (on A4 portrait, in colour, full page unless MODE says
+// otherwise; image width and height 100) and writes the CUPS job id, or for KelvanePDF the file written, to
+// standard output. Error lines go to standard error and make the exit status 1. Used by run-image-bench;
+// the whole process is what is timed.
 //
-//   bench_print_image TYPE FILE PRINTER [PROGRAM_FOLDER]
+//   bench_print_image TYPE FILE PRINTER [MODE [PROGRAM_FOLDER]]
 #include <QGuiApplication>
 #include <cstdio>
 #include <string>
@@ -28,7 +29,7 @@ class StderrErrors : public ErrorReporter {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s TYPE FILE PRINTER [PROGRAM_FOLDER]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TYPE FILE PRINTER [MODE [PROGRAM_FOLDER]]\n", argv[0]);
         return 2;
     }
     QGuiApplication application(argc, argv);
@@ -44,17 +45,21 @@ int main(int argc, char** argv) {
     setting.SetField(type->height, "297");
     setting.SetField(type->paperSize, "1");
     setting.SetField(type->color, "1");
-    const std::string mode = std::to_string(kFullPage);
+    using E = SettingsLLEntry;
+    const std::string mode = argc > 4 ? argv[4] : std::to_string(kFullPage);
     for (unsigned id :
-         {SettingsLLEntry::BmpPrintMode, SettingsLLEntry::JpgPrintMode, SettingsLLEntry::PngPrintMode,
-          SettingsLLEntry::GifPrintMode, SettingsLLEntry::WmfPrintMode}) {
+         {E::BmpPrintMode, E::JpgPrintMode, E::PngPrintMode, E::GifPrintMode, E::WmfPrintMode}) {
         setting.SetField(id, mode.c_str());
+    }
+    for (unsigned id : {E::BmpImgWidth, E::BmpImgHeight, E::JpgImgWidth, E::JpgImgHeight, E::PngImgWidth,
+                        E::PngImgHeight, E::GifImgWidth, E::GifImgHeight, E::WmfImgWidth, E::WmfImgHeight}) {
+        setting.SetField(id, "100");
     }
 
     StderrErrors errors;
     bool busy = false;
     EngineContext context{errors, {}, busy};
-    context.programFolder = argc > 4 ? std::string(argv[4]) + "/" : std::string("./");
+    context.programFolder = argc > 5 ? std::string(argv[5]) + "/" : std::string("./");
     PrintQueuedFile(context, *type, setting, argv[2], argv[2]);
     if (errors.count > 0) {
         return 1;
