@@ -6,7 +6,6 @@
 
 #include "core/dyn_string.h"
 #include "engines/image_engine.h"
-#include "engines/printer.h"
 #include "engines/printer_setup.h"
 
 namespace {
@@ -53,10 +52,6 @@ bool BoolField(SettingsLLEntry& setting, unsigned id) {
 }
 
 }  // namespace
-
-Printer& PrinterOf(EngineContext& context) {
-    return context.printer != nullptr ? *context.printer : Printer::Instance();
-}
 
 bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
     return FindImageType(type) != nullptr;

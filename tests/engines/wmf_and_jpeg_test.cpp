@@ -121,6 +121,37 @@ TEST(PngLayoutTest, AlphaInterlacingAndDamageAreNotEmbedded) {
     EXPECT_FALSE(ReadPngLayout(QByteArray("\x89PNG\r\n\x1a\n"), layout));
 }
 
+TEST(HeaderReadersTest, TruncatedOrDamagedFilesAreRefusedNeverMisread) {
+    const QByteArray jpeg = Jpeg(TwoColourImage(40, 30, 96));
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    const qsizetype frameEnd = frame + 2 +
+                               (static_cast<unsigned char>(jpeg.at(frame + 2)) << 8 |
+                                static_cast<unsigned char>(jpeg.at(frame + 3)));
+    for (qsizetype n = 0; n <= jpeg.size(); ++n) {
+        JpegHeader header;
+        EXPECT_EQ(ReadJpegHeader(jpeg.left(n), header), n >= frameEnd) << n;
+    }
+    const QByteArray png = Png(TwoColourImage(40, 30, 96));
+    for (qsizetype n = 0; n <= png.size(); ++n) {
+        PngLayout layout;
+        EXPECT_EQ(ReadPngLayout(png.left(n), layout), n == png.size()) << n;
+    }
+    // Every chunk carries a CRC, so any changed byte of a PNG is noticed.
+    for (qsizetype at = 0; at < png.size(); ++at) {
+        QByteArray damaged = png;
+        damaged[at] = static_cast<char>(damaged.at(at) ^ 0x24);
+        PngLayout layout;
+        EXPECT_FALSE(ReadPngLayout(damaged, layout)) << at;
+    }
+    // A damaged JPEG header is read or refused, never read past its end.
+    for (qsizetype at = 0; at < frameEnd; ++at) {
+        QByteArray damaged = jpeg.left(frameEnd);
+        damaged[at] = static_cast<char>(damaged.at(at) ^ 0x5A);
+        JpegHeader header;
+        ReadJpegHeader(damaged, header);
+    }
+}
+
 TEST(WmfRendererTest, DrawsTheMetafileAtItsSizeInPixelsOverWhite) {
     TempFolder folder;
     WriteTwoColourWmf(folder.File("two.wmf"), 1.0, 0.5);
