@@ -4,7 +4,7 @@
 //
 // A document is drawn into a temporary PDF file and only delivered when it is complete: to CUPS as one job
 // titled with the document title, or, for KelvanePDF, into programFolder/printed/ under a name made from the
-// title. An aborted document is thrown away, so no half page ever reaches a printer.
+// title. An aborted document is thrown away, so no half page ever reaches a printer. See doc/printing.md.
 #pragma once
 
 #include <functional>
