@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engines/wmf_frame.h"
+
 namespace {
 
 // 16384 x 16384 pixels: a metafile claiming more is damaged or hostile, not a page-sized picture.
@@ -90,6 +92,14 @@ QImage RenderWmf(const QByteArray& data, int dpiX, int dpiY) {
                                  std::to_string(height) + " pixels");
     }
 
+    // The frame, not just what is drawn, fills the bitmap; parts drawn outside the frame are cut off.
+    WmfFrame frame;
+    if (FindWmfFrame(data, frame)) {
+        box.TL.x = frame.left;
+        box.TL.y = frame.top;
+        box.BR.x = frame.right;
+        box.BR.y = frame.bottom;
+    }
     wmf_gd_t* device = WMF_GD_GetData(session.Api());
     device->type = wmf_gd_image;
     device->bbox = box;

@@ -80,19 +80,22 @@ std::vector<int> Colour(const QColor& c) {
 
 }  // namespace
 
-void WriteTwoColourWmf(const std::string& path, double widthInches, double heightInches) {
+void WriteTwoColourWmf(const std::string& path, double widthInches, double heightInches, bool drawRight,
+                       bool scalable) {
     constexpr int kUnitsPerInch = 1000;
     const int width = static_cast<int>(widthInches * kUnitsPerInch);
     const int height = static_cast<int>(heightInches * kUnitsPerInch);
 
     WmfBytes records;
-    records.Record(0x0103, {8});              // SETMAPMODE MM_ANISOTROPIC
+    if (scalable) {
+        records.Record(0x0103, {8});  // SETMAPMODE MM_ANISOTROPIC
+    }
     records.Record(0x020B, {0, 0});           // SETWINDOWORG y, x
     records.Record(0x020C, {height, width});  // SETWINDOWEXT y, x
     records.Record(0x02FA, {5, 0, 0, 0, 0});  // CREATEPENINDIRECT PS_NULL -> object 0
     records.Record(0x012D, {0});              // SELECTOBJECT 0
     const QColor colours[] = {kLeftColour, kRightColour};
-    for (int half = 0; half < 2; ++half) {
+    for (int half = 0; half < (drawRight ? 2 : 1); ++half) {
         std::vector<int> brush = {0};  // BS_SOLID
         for (int w : Colour(colours[half])) {
             brush.push_back(w);

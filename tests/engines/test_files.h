@@ -30,8 +30,10 @@ QImage TwoColourImage(int width, int height, int dpi);
 // Writes the image in `format` ("bmp", "png", "jpeg"); GIF goes through ImageMagick, which Qt cannot write.
 void SaveImage(const QImage& image, const std::string& path, const char* format);
 
-// A placeable metafile of widthInches x heightInches, left half kLeftColour, right half kRightColour, drawn
-// as two filled rectangles without outline.
-void WriteTwoColourWmf(const std::string& path, double widthInches, double heightInches);
+// A placeable metafile of widthInches x heightInches, left half kLeftColour, right half kRightColour (left
+// undrawn when `drawRight` is false), drawn as filled rectangles without outline. `scalable` sets the
+// anisotropic map mode; without it the placeable header's own units apply.
+void WriteTwoColourWmf(const std::string& path, double widthInches, double heightInches,
+                       bool drawRight = true, bool scalable = true);
 
 std::string ReadBytes(const std::string& path);

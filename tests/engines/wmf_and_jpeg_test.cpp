@@ -168,4 +168,17 @@ TEST(WmfRendererTest, DrawsTheMetafileAtItsSizeInPixelsOverWhite) {
     EXPECT_THROW(RenderWmf(QByteArray("not a metafile"), 96, 96), std::runtime_error);
 }
 
+TEST(WmfRendererTest, ThePlaceableFrameFillsTheImageNotJustWhatIsDrawn) {
+    TempFolder folder;
+    for (const bool scalable : {true, false}) {
+        WriteTwoColourWmf(folder.File("left.wmf"), 2.0, 1.0, false, scalable);
+        const QImage image = RenderWmf(QByteArray::fromStdString(ReadBytes(folder.File("left.wmf"))), 96, 96);
+        ASSERT_EQ(image.size(), QSize(192, 96)) << scalable;
+        EXPECT_EQ(image.pixelColor(48, 48), kLeftColour) << scalable;
+        EXPECT_EQ(image.pixelColor(92, 48), kLeftColour) << scalable;
+        EXPECT_EQ(image.pixelColor(100, 48), QColor(Qt::white)) << scalable;
+        EXPECT_EQ(image.pixelColor(190, 94), QColor(Qt::white)) << scalable;
+    }
+}
+
 }  // namespace
