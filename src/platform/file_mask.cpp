@@ -9,16 +9,30 @@
 
 namespace {
 
-// A mask is first rewritten into these tokens, the way the Win32 file search rewrites its pattern before
-// the file system sees it; matching then works on tokens and case-folded code points.
-enum class Kind { Literal, Star, DosStar, DosQuestion, DosDot };
+// A mask is first rewritten into tokens, the way the Win32 file search rewrites its pattern before the
+// file system sees it; matching then works on tokens and case-folded code points.
+using file_mask_detail::Kind;
+using file_mask_detail::Token;
 
-struct Token {
-    Kind kind;
-    char32_t ch = 0;
-};
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
 std::u32string Folded(std::string_view text) {
+    if (IsAscii(text)) {
+        // Names are nearly always ASCII: fold them without a round trip through QString.
+        std::u32string out(text.size(), U'\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            out[i] = static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        return out;
+    }
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toCaseFolded();
     std::u32string out;
     out.reserve(static_cast<size_t>(s.size()));
@@ -51,14 +65,17 @@ std::vector<Token> Tokenize(const std::u32string& mask) {
 
 }  // namespace
 
-bool MaskMatches(std::string_view mask, std::string_view name) {
-    if (mask.empty() || name.empty()) {
+FileMask::FileMask(std::string_view mask)
+    : empty_(mask.empty()), all_(mask == "*" || mask == "*.*"), tokens_(Tokenize(Folded(mask))) {}
+
+bool FileMask::Matches(std::string_view name) const {
+    if (empty_ || name.empty()) {
         return false;
     }
-    if (mask == "*" || mask == "*.*") {
+    if (all_) {
         return true;
     }
-    const std::vector<Token> tokens = Tokenize(Folded(mask));
+    const std::vector<Token>& tokens = tokens_;
     const std::u32string text = Folded(name);
     const size_t n = text.size();
     const size_t lastDot = text.rfind(U'.');
@@ -66,7 +83,8 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
     // matches[t * (n + 1) + i]: tokens from t on match the name from position i on. Filled from the end,
     // so every cell depends only on cells already known.
     const size_t width = n + 1;
-    std::vector<char> matches((tokens.size() + 1) * width, 0);
+    std::vector<char>& matches = scratch_;
+    matches.assign((tokens.size() + 1) * width, 0);
     matches[tokens.size() * width + n] = 1;
     for (size_t t = tokens.size(); t-- > 0;) {
         const Token& token = tokens[t];
@@ -97,3 +115,5 @@ bool MaskMatches(std::string_view mask, std::string_view name) {
     }
     return matches[0] != 0;
 }
+
+bool MaskMatches(std::string_view mask, std::string_view name) { return FileMask(mask).Matches(name); }

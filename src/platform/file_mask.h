@@ -2,7 +2,9 @@
 // same files here: '*' and '?', letters compared without regard to case, and the DOS leniencies below.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 // True when `name` (one file name, UTF-8) matches `mask`. An empty mask or name matches nothing.
 //  - '*' matches any run of characters, full stops included; "*" and "*.*" match every name.
@@ -12,3 +14,25 @@
 //  - A mask ending in "*." takes only names without a full stop (as "dir *." lists them).
 //  - Other characters match themselves after Unicode simple case folding.
 bool MaskMatches(std::string_view mask, std::string_view name);
+
+namespace file_mask_detail {
+enum class Kind { Literal, Star, DosStar, DosQuestion, DosDot };
+struct Token {
+    Kind kind;
+    char32_t ch = 0;
+};
+}  // namespace file_mask_detail
+
+// A mask prepared once for matching many names (one folder search), with the rules of MaskMatches.
+// Not shared between threads: it keeps a scratch buffer.
+class FileMask {
+public:
+    explicit FileMask(std::string_view mask);
+    bool Matches(std::string_view name) const;
+
+private:
+    bool empty_;
+    bool all_;
+    std::vector<file_mask_detail::Token> tokens_;
+    mutable std::vector<char> scratch_;
+};

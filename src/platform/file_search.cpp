@@ -24,6 +24,18 @@ struct Found {
 
 std::u32string SortKey(const std::string& name) {
     std::u32string key;
+    bool ascii = true;
+    for (const char c : name) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (ascii) {
+        key.resize(name.size());
+        for (size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            key[i] = static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        return key;
+    }
     for (const char32_t c : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUcs4()) {
         key.push_back(QChar::toUpper(c));
     }
@@ -61,9 +73,10 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
     }
     const int dirFd = ::dirfd(dir);
     std::vector<Found> found;
+    const FileMask compiled(mask);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.' || !MaskMatches(mask, name)) {
+        if (name.empty() || name[0] == '.' || !compiled.Matches(name)) {
             continue;
         }
         struct stat st;

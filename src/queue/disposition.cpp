@@ -78,7 +78,13 @@ bool Disposition::TakeLogLock(const std::string& log, const std::string& compani
             int fd = ::open(companion.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0) {
                 ::close(fd);
-                return true;
+                // Another writer may have taken and given back the log between the two checks above: then
+                // the log exists again and this companion holds nothing.
+                if (!Exists(log)) {
+                    return true;
+                }
+                ::unlink(companion.c_str());
+                continue;
             }
         } else if (RenameNoReplace(log, companion)) {
             // The companion's time stamp is what tells others how long the lock has been held; the log's

@@ -134,7 +134,6 @@ void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeN
     row.settings = settingName;
     row.status = kStatusOk;
     row.modified = lock.modified;
-    row.dateTime = QueueRow::DateTimeText(lock.modified);
     queue_.Append(std::move(row));
 }
 

@@ -47,11 +47,13 @@ void QueueModel::SortBy(int column, Qt::SortOrder order) {
         return;
     }
     emit layoutAboutToBeChanged();
+    static std::string QueueRow::* const kText[] = {&QueueRow::type, &QueueRow::file, &QueueRow::path,
+                                                     &QueueRow::settings, &QueueRow::status};
     auto compare = [column](const QueueRow& a, const QueueRow& b) -> int {
         if (column == QueueRow::DateTime) {
             return a.modified < b.modified ? -1 : (a.modified > b.modified ? 1 : 0);
         }
-        int c = a.Part(column).compare(b.Part(column));
+        int c = (a.*kText[column]).compare(b.*kText[column]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     };
     std::stable_sort(rows_.begin(), rows_.end(), [&](const QueueRow& a, const QueueRow& b) {

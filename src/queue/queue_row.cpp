@@ -3,19 +3,19 @@
 #include <QDateTime>
 #include <QLocale>
 
-const std::string& QueueRow::Part(int column) const {
+std::string QueueRow::Part(int column) const {
     switch (column) {
         case Type: return type;
         case File: return file;
         case Path: return path;
         case Settings: return settings;
         case Status: return status;
-        default: return dateTime;
+        default: return dateTime.empty() ? DateTimeText(modified) : dateTime;
     }
 }
 
 std::string QueueRow::ToText() const {
-    return type + '\t' + file + '\t' + path + '\t' + settings + '\t' + status + '\t' + dateTime;
+    return type + '\t' + file + '\t' + path + '\t' + settings + '\t' + status + '\t' + Part(DateTime);
 }
 
 QueueRow QueueRow::FromText(const std::string& text) {

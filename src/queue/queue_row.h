@@ -17,12 +17,12 @@ struct QueueRow {
     std::string path;
     std::string settings;
     std::string status = kStatusOk;
-    std::string dateTime;
+    std::string dateTime;  // empty: made from `modified` when asked for (formatting is costly)
     std::time_t modified = 0;
     // Given by the queue on Append; identifies the row while the rows around it come and go.
     unsigned long long id = 0;
 
-    const std::string& Part(int column) const;
+    std::string Part(int column) const;
     // The row as one text of six TAB-separated parts.
     std::string ToText() const;
     // Splits a row text; missing parts are empty. The time stamp is not part of the text and stays 0.

@@ -11,7 +11,6 @@ QueueRow MakeRow(const char* type, const char* file, std::time_t modified) {
     row.path = "/in";
     row.settings = "S";
     row.modified = modified;
-    row.dateTime = QueueRow::DateTimeText(modified);
     return row;
 }
 
@@ -38,7 +37,7 @@ TEST(QueueModel, RowsKeepTheirSixPartsAndTheirOrder) {
     EXPECT_EQ(parsed.path, "/in");
     EXPECT_EQ(parsed.settings, "S");
     EXPECT_EQ(parsed.status, "Paused");
-    EXPECT_EQ(parsed.dateTime, queue.Row(1).dateTime);
+    EXPECT_EQ(parsed.dateTime, QueueRow::DateTimeText(50));
     EXPECT_EQ(queue.data(queue.index(1, QueueRow::Status)).toString(), "Paused");
 
     queue.Remove(0);

@@ -1,0 +1,100 @@
+// One collection pass over a folder of 10,000 matching files, against the floor: a plain loop of rename()
+// calls over the same number of files. Files are made (and given back their names) outside the timing.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/time.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "queue/folder_monitor.h"
+#include "settings/setting_fields.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFiles = 10000;
+
+std::string MakeFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kelvane-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::abort();
+    }
+    return pattern;
+}
+
+void MakeFiles(const std::string& folder) {
+    struct timeval old[2];
+    ::gettimeofday(&old[0], nullptr);
+    old[0].tv_sec -= 60;
+    old[1] = old[0];
+    for (int i = 0; i < kFiles; ++i) {
+        std::string path = folder + "/scan" + std::to_string(i) + ".tif";
+        std::ofstream(path) << "x";
+        ::utimes(path.c_str(), old);
+    }
+}
+
+void BM_RenameLoop(benchmark::State& state) {
+    std::string folder = MakeFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        MakeFiles(folder);
+        state.ResumeTiming();
+        for (int i = 0; i < kFiles; ++i) {
+            std::string name = folder + "/scan" + std::to_string(i);
+            ::rename((name + ".tif").c_str(), (name + "_kv@lk_TIFF").c_str());
+        }
+    }
+    fs::remove_all(folder);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void BM_CollectionPass(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    std::string folder = MakeFolder();
+    SettingsLL settings;
+    auto* setting = new SettingsLLEntry();
+    ApplyNewSettingDefaults(*setting, "Courier New");
+    setting->SetField(SettingsLLEntry::Name, "Bench");
+    setting->SetField(SettingsLLEntry::Path, folder.c_str());
+    settings.Append(setting);
+    QueueModel queue;
+    int statusTexts = 0;
+    FolderMonitor monitor(settings, queue, "_kv@lk_",
+                          MonitorHooks{[&](const std::string&) { ++statusTexts; },
+                                       [] { QCoreApplication::processEvents(); }, nullptr, nullptr, nullptr,
+                                       "Unlocking"});
+    for (auto _ : state) {
+        state.PauseTiming();
+        queue.Clear();
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        MakeFiles(folder);
+        state.ResumeTiming();
+        monitor.MonitorFolders(false);
+        if (queue.Count() != kFiles) {
+            state.SkipWithError("not every file was collected");
+        }
+    }
+    fs::remove_all(folder);
+    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles) * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenameLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CollectionPass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_MAIN();
