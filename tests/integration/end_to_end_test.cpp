@@ -1,0 +1,210 @@
+// The whole road of a file through a real CUPS scheduler (scripts/test-spooler): collection, job
+// processing, the image engine, disposition and the print log. kv-held is disabled, so its jobs stay
+// queued and their documents can be read back; kv-printer is the scheduler's default.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "pdf_probe.h"
+#include "queue/controller.h"
+#include "queue/job_processor.h"
+#include "settings/setting_fields.h"
+#include "settings/settings_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void SetOld(const std::string& path) {
+    struct timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    ::utimes(path.c_str(), times);
+}
+
+struct Job {
+    int id;
+    std::string title;
+};
+
+std::vector<Job> ActiveJobs(const char* printer) {
+    cups_job_t* jobs = nullptr;
+    int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ACTIVE);
+    std::vector<Job> result;
+    for (int i = 0; i < count; ++i) {
+        result.push_back({jobs[i].id, jobs[i].title});
+    }
+    cupsFreeJobs(count, jobs);
+    return result;
+}
+
+int AllJobs(const char* printer) {
+    cups_job_t* jobs = nullptr;
+    int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    return count;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("KELVANE_TEST_SPOOLER")) {
+            GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
+        }
+        unsetenv("LPDEST");
+        unsetenv("PRINTER");
+        for (const char* printer : {"kv-held", "kv-printer", "kv-second"}) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer, CUPS_JOBID_ALL, 1);
+        }
+        program_ = root_.path().toStdString() + "/program/";
+        in_ = root_.path().toStdString() + "/in";
+        out_ = root_.path().toStdString() + "/out";
+        for (const std::string& folder : {program_, in_, out_}) {
+            fs::create_directories(folder);
+        }
+        // The setting Office collects PNG files from in/ and prints them on kv-held, landscape, on a user
+        // paper of 100 x 150 mm, moving printed files to out/ and logging them.
+        SettingsLL list;
+        auto* setting = new SettingsLLEntry();
+        ApplyNewSettingDefaults(*setting, "Courier New");
+        const std::pair<unsigned, std::string> fields[] = {
+            {SettingsLLEntry::Name, "Office"},      {SettingsLLEntry::Path, in_},
+            {SettingsLLEntry::PngPrinter, "kv-held"}, {SettingsLLEntry::PngOrientation, "1"},
+            {SettingsLLEntry::PngWidth, "100"},     {SettingsLLEntry::PngHeight, "150"},
+            {SettingsLLEntry::PngMoveDir, out_},    {SettingsLLEntry::WriteLogEntry, "1"},
+            {SettingsLLEntry::JpgPrinter, "no-such-printer"},
+        };
+        for (const auto& [id, value] : fields) {
+            setting->SetField(id, value.c_str());
+        }
+        list.Append(setting);
+        SaveSettingsFile(list, SettingsFilePath(program_));
+
+        controller_ = std::make_unique<Controller>(
+            Controller::Locations{program_, program_ + "machine.ini", program_ + "user.ini"});
+        controller_->Start();
+        controller_->Errors().SetErrorPath(program_);
+        processor_ = std::make_unique<JobProcessor>(*controller_);
+        controller_->SetJobProcessor([this](bool fromEMail) { processor_->ProcessJobs(fromEMail); });
+        QObject::connect(controller_.get(), &Controller::statusChanged,
+                         [this](const QString& text, bool) { lastStatus_ = text.toStdString(); });
+    }
+    void TearDown() override {
+        for (const char* printer : {"kv-held", "kv-printer", "kv-second"}) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer, CUPS_JOBID_ALL, 1);
+        }
+    }
+
+    void Drop(const std::string& name, const char* format) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        ASSERT_TRUE(image.save(QString::fromStdString(in_ + "/" + name), format));
+        SetOld(in_ + "/" + name);
+    }
+    void Submit(const char* printer, int jobs) {
+        std::string path = root_.path().toStdString() + "/filler.txt";
+        std::ofstream(path) << "filler\n";
+        for (int i = 0; i < jobs; ++i) {
+            ASSERT_GT(cupsPrintFile(printer, path.c_str(), "filler", 0, nullptr), 0) << cupsLastErrorString();
+        }
+    }
+    std::string Errors() const { return ReadText(program_ + "kelvane_errors.err"); }
+
+    QTemporaryDir root_;
+    std::string program_, in_, out_;
+    std::unique_ptr<Controller> controller_;
+    std::unique_ptr<JobProcessor> processor_;
+    std::string lastStatus_;
+};
+
+}  // namespace
+
+TEST_F(EndToEndTest, ADroppedImageIsPrintedOnTheSettingsPrinterMovedAndLogged) {
+    Drop("photo.png", "PNG");
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 1);
+    controller_->tmrProcessJobsTimer();
+
+    std::vector<Job> jobs = ActiveJobs("kv-held");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "DavodavOvi: " + in_ + "/photo.PNG");
+    char document[32];
+    std::snprintf(document, sizeof document, "/d%05d-001", jobs[0].id);
+    PdfPageInfo info = ReadPdfInfo(std::getenv("KELVANE_TEST_SPOOL_DIR") + std::string(document));
+    EXPECT_EQ(info.pages, 1);
+    // 150 x 100 mm: the user paper turned to landscape.
+    EXPECT_NEAR(info.widthPoints, 150 / 25.4 * 72, 1.5);
+    EXPECT_NEAR(info.heightPoints, 100 / 25.4 * 72, 1.5);
+
+    EXPECT_EQ(controller_->Queue().Count(), 0);
+    EXPECT_TRUE(fs::exists(out_ + "/photo.PNG"));
+    EXPECT_FALSE(fs::exists(in_ + "/photo_kv@lk_PNG"));
+    std::string log = ReadText(in_ + "/print.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_NE(log.find(in_ + "/photo.PNG\r\n"), std::string::npos);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(EndToEndTest, APrinterThatIsNotInstalledPrintsOnTheDefaultPrinter) {
+    int before = AllJobs("kv-printer");
+    Drop("picture.jpg", "JPG");
+    controller_->tmrMonitorFoldersTimer();
+    controller_->tmrProcessJobsTimer();
+    EXPECT_EQ(AllJobs("kv-printer"), before + 1);
+    EXPECT_TRUE(ActiveJobs("kv-held").empty());
+    EXPECT_EQ(Errors(), "");
+    EXPECT_FALSE(fs::exists(in_ + "/picture_kv@lk_JPG"));  // no JpgMoveDir: deleted after printing
+}
+
+TEST_F(EndToEndTest, FullSpoolersHoldCollectionAndPrintingBack) {
+    Drop("a.png", "PNG");
+    Submit("kv-held", 4);
+    controller_->MaxInSpoolers = 3;
+    controller_->tmrMonitorFoldersTimer();
+    EXPECT_EQ(controller_->Queue().Count(), 0);  // four jobs waiting: nothing is collected
+    EXPECT_TRUE(fs::exists(in_ + "/a.png"));
+
+    controller_->MaxInSpoolers = 0;
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 1);
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, "kv-held", CUPS_JOBID_ALL, 1);
+    Submit("kv-held", 3);
+    controller_->MaxInSpoolers = 2;
+    controller_->tmrProcessJobsTimer();
+    EXPECT_EQ(controller_->Queue().Count(), 1);
+    EXPECT_EQ(ActiveJobs("kv-held").size(), 3u);
+    EXPECT_EQ(lastStatus_, "3 - too many spooler jobs, slowing down..");
+}
+
+TEST_F(EndToEndTest, PausedRowsWaitAndRowsOfAGoneSettingStay) {
+    Drop("first.png", "PNG");
+    Drop("second.png", "PNG");
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 2);
+    controller_->Queue().SetStatus(0, kStatusPaused);
+    QueueRow orphan = controller_->Queue().Row(1);
+    orphan.settings = "Removed";
+    controller_->Queue().Append(orphan);
+
+    controller_->tmrProcessJobsTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 2);
+    EXPECT_EQ(controller_->Queue().Row(0).file, "first");
+    EXPECT_EQ(controller_->Queue().Row(1).settings, "Removed");
+    std::vector<Job> jobs = ActiveJobs("kv-held");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "DavodavOvi: " + in_ + "/second.PNG");
+    EXPECT_TRUE(fs::exists(in_ + "/first_kv@lk_PNG"));
+}
