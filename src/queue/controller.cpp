@@ -77,8 +77,12 @@ void Controller::Start() {
     }
     std::string problem;
     try {
-        if (LoadSettingsAtStartup(settingsList_, SettingsFilePath, problem) != StartupLoad::Loaded) {
-            std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+        switch (LoadSettingsAtStartup(settingsList_, SettingsFilePath, problem)) {
+            case StartupLoad::Loaded: break;
+            case StartupLoad::Created:
+                std::fprintf(stderr, "kelvane: no settings yet; created %s\n", SettingsFilePath.c_str());
+                break;
+            case StartupLoad::Repaired: std::fprintf(stderr, "kelvane: %s\n", problem.c_str()); break;
         }
     } catch (...) {
         ReportEscaped("settings data file");

@@ -4,6 +4,7 @@
 
 #include "core/dyn_string.h"
 #include "platform/file_search.h"
+#include "settings/job_file_lines.h"
 #include "queue/folder_monitor.h"
 
 bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
@@ -16,25 +17,9 @@ bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
 
     DynString content;
     content.LoadFromFile(jobPath.c_str());  // unreadable: treated as empty
-    content.NormaliseLineEnds();
-    std::string text = content.Text();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
-
-        // Only the file name counts, whichever separator a folder in front of it was written with; the file
-        // is always looked for in the collection folder.
-        std::string fileName = line.substr(line.find_last_of("/\\") + 1);
-        size_t dot = fileName.find_last_of('.');
-        std::string name = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-        std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-        if (fileName.empty()) {
-            continue;
-        }
+    for (const JobFileLine& line : SplitJobFileLines(content.Text())) {
         for (const FileType& type : AllFileTypes()) {
-            if (MatchJobLine(setting, type, name, extension)) {
+            if (MatchJobLine(setting, type, line.name, line.extension)) {
                 break;
             }
         }
