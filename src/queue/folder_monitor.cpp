@@ -4,6 +4,7 @@
 
 #include "core/dyn_string.h"
 #include "core/file_utils.h"
+#include "platform/file_mask.h"
 #include "platform/file_search.h"
 #include "platform/rename_no_replace.h"
 
@@ -95,9 +96,10 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
             }
             std::string folder = setting->GetField(SettingsLLEntry::Path);
             std::string name = setting->GetField(SettingsLLEntry::Name);
+            std::vector<std::string> listing = Search(folder, "*");
             for (const FileType& type : AllFileTypes()) {
                 if (std::string(setting->GetField(type.printer)) != "NONE") {
-                    LocalMonitor(*setting, type, folder, name);
+                    LocalMonitor(*setting, type, folder, name, &listing);
                 }
             }
         }
@@ -106,11 +108,22 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
 }
 
 void FolderMonitor::LocalMonitor(SettingsLLEntry& setting, const FileType& type, const std::string& folder,
-                                 const std::string& settingName) {
+                                 const std::string& settingName, const std::vector<std::string>* listing) {
     std::string mask = type.fixedMask ? type.fixedMask : setting.GetField(type.mask);
     if (!mask.empty()) {
         std::string collectionFolder = setting.GetField(SettingsLLEntry::Path);
-        for (const std::string& name : Search(collectionFolder, mask)) {
+        std::vector<std::string> matches;
+        if (listing) {
+            const FileMask compiled(mask);
+            for (const std::string& name : *listing) {
+                if (compiled.Matches(name)) {
+                    matches.push_back(name);
+                }
+            }
+        } else {
+            matches = Search(collectionFolder, mask);
+        }
+        for (const std::string& name : matches) {
             if (hooks_.showStatus) {
                 hooks_.showStatus("Locking " + name);
             }

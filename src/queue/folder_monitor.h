@@ -43,8 +43,10 @@ public:
     void MonitorFolders(bool unlockPass);
     // Collects the files of one type from one folder. `maskField` is the setting's mask field id, or
     // FileType::kNone for the fixed masks of PDF and DOC.
+    // `listing`, when given, is the collection folder's files as one search found them at the start of the
+    // setting's pass, so that the folder is read once for all types rather than once per type.
     void LocalMonitor(SettingsLLEntry& setting, const FileType& type, const std::string& folder,
-                      const std::string& settingName);
+                      const std::string& settingName, const std::vector<std::string>* listing = nullptr);
     // Renames folder/fileName to its locked name for `typeName`.
     LockResult LockFile(const std::string& fileName, const std::string& folder, const std::string& typeName);
     // Gives a locked file its name back: the text before the marker, a full stop, the type name.
