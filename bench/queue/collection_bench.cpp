@@ -53,8 +53,8 @@ void BM_RenameLoop(benchmark::State& state) {
         }
     }
     fs::remove_all(folder);
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(kFiles) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_CollectionPass(benchmark::State& state) {
@@ -72,10 +72,10 @@ void BM_CollectionPass(benchmark::State& state) {
     settings.Append(setting);
     QueueModel queue;
     int statusTexts = 0;
-    FolderMonitor monitor(settings, queue, "_kv@lk_",
-                          MonitorHooks{[&](const std::string&) { ++statusTexts; },
-                                       [] { QCoreApplication::processEvents(); }, nullptr, nullptr, nullptr,
-                                       "Unlocking"});
+    FolderMonitor monitor(
+        settings, queue, "_kv@lk_",
+        MonitorHooks{[&](const std::string&) { ++statusTexts; }, [] { QCoreApplication::processEvents(); },
+                     nullptr, nullptr, nullptr, "Unlocking"});
     for (auto _ : state) {
         state.PauseTiming();
         queue.Clear();
@@ -89,8 +89,8 @@ void BM_CollectionPass(benchmark::State& state) {
         }
     }
     fs::remove_all(folder);
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(kFiles) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(kFiles) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 }  // namespace

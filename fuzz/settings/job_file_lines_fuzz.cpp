@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             content.find(fileName) == std::string::npos) {
             std::abort();
         }
-        if (!line.extension.empty() && (line.extension[0] != '.' || line.extension.find('.', 1) != std::string::npos)) {
+        if (!line.extension.empty() &&
+            (line.extension[0] != '.' || line.extension.find('.', 1) != std::string::npos)) {
             std::abort();
         }
     }

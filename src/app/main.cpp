@@ -16,7 +16,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-void RequestStop(int) { stopRequested = 1; }
+void RequestStop(int) {
+    stopRequested = 1;
+}
 
 }  // namespace
 
@@ -42,11 +44,12 @@ int main(int argc, char** argv) {
     Controller controller(locations);
     JobProcessor processor(controller);
     controller.SetJobProcessor([&processor](bool fromEMailStep) { processor.ProcessJobs(fromEMailStep); });
-    QObject::connect(&instance, &SingleInstance::messageReceived, &controller, [&controller](const QString& message) {
-        if (message == "reload") {
-            controller.RequestReload();
-        }
-    });
+    QObject::connect(&instance, &SingleInstance::messageReceived, &controller,
+                     [&controller](const QString& message) {
+                         if (message == "reload") {
+                             controller.RequestReload();
+                         }
+                     });
 
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGINT, RequestStop);

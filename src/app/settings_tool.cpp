@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "app/settings_tool.h"
-#include "settings/settings_file.h"
 #include "core/locale_info.h"
 #include "platform/registry.h"
 #include "settings/setting_fields.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -22,15 +22,18 @@ const char* kUsage =
     "Commands:\n"
     "  list                          the names of all settings, in the order the server walks them\n"
     "  show NAME                     every field of one setting, as FIELD=VALUE lines\n"
-    "  add NAME [FIELD=VALUE ...]    a new setting with the defaults of a new setting, then the given fields\n"
+    "  add NAME [FIELD=VALUE ...]    a new setting with the defaults of a new setting, then the given "
+    "fields\n"
     "  set NAME FIELD=VALUE ...      changes fields of an existing setting\n"
     "  remove NAME                   removes a setting\n"
-    "  export                        all settings as text: a [NAME] line, then FIELD=VALUE lines, per setting\n"
+    "  export                        all settings as text: a [NAME] line, then FIELD=VALUE lines, per "
+    "setting\n"
     "  import                        reads that text from standard input; settings with a name that exists\n"
     "                                are replaced, others are added\n"
     "  fields                        the field names with their kind and the value of a new setting\n"
     "  general [NAME=VALUE ...]      shows or changes the general settings: ErrorPath (folder of the error\n"
-    "                                file kelvane_errors.err), PollSecs (seconds between collection passes),\n"
+    "                                file kelvane_errors.err), PollSecs (seconds between collection "
+    "passes),\n"
     "                                MaxInSpoolers (0: no limit), Language (name of the language file)\n"
     "\n"
     "Options:\n"
@@ -38,18 +41,22 @@ const char* kUsage =
     "  --help                        this text\n"
     "\n"
     "FIELD is a field name such as Path, TifPrinter, JpgExtn, PngMoveDir, WriteLogEntry (see 'fields').\n"
-    "Booleans are 1 or 0; printers are 'default', 'NONE' (the type is not collected) or a CUPS printer name;\n"
+    "Booleans are 1 or 0; printers are 'default', 'NONE' (the type is not collected) or a CUPS printer "
+    "name;\n"
     "an empty *MoveDir means printed files are deleted.\n"
     "Example: kelvane-settings add Office Path=/srv/print/in TifMoveDir=/srv/print/done WriteLogEntry=1\n";
 
 class Tool {
-public:
+  public:
     Tool(const std::string& programFolder, std::ostream& out, std::ostream& err)
-        : locale_(nullptr, programFolder), path_(SettingsFilePath(locale_.ProgramFolder())), out_(out), err_(err) {}
+        : locale_(nullptr, programFolder),
+          path_(SettingsFilePath(locale_.ProgramFolder())),
+          out_(out),
+          err_(err) {}
 
     int Run(const std::vector<std::string>& args, std::istream& in);
 
-private:
+  private:
     bool Load();
     bool Save();
     SettingsLLEntry* Find(const std::string& name);
@@ -92,7 +99,9 @@ bool Tool::Save() {
     }
 }
 
-SettingsLLEntry* Tool::Find(const std::string& name) { return settings_.FindByName(name.c_str()); }
+SettingsLLEntry* Tool::Find(const std::string& name) {
+    return settings_.FindByName(name.c_str());
+}
 
 bool Tool::Assign(SettingsLLEntry& setting, const std::vector<std::string>& assignments, size_t from) {
     for (size_t i = from; i < assignments.size(); ++i) {
@@ -209,8 +218,8 @@ int Tool::General(const std::vector<std::string>& args) {
             }
         }
         if (args.size() == 1) {
-            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << pollSecs << "\nMaxInSpoolers=" << maxInSpoolers
-                 << "\nLanguage=" << language << "\n";
+            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << pollSecs
+                 << "\nMaxInSpoolers=" << maxInSpoolers << "\nLanguage=" << language << "\n";
             return 0;
         }
         for (size_t i = 1; i < args.size(); ++i) {

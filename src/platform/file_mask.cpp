@@ -116,4 +116,6 @@ bool FileMask::Matches(std::string_view name) const {
     return matches[0] != 0;
 }
 
-bool MaskMatches(std::string_view mask, std::string_view name) { return FileMask(mask).Matches(name); }
+bool MaskMatches(std::string_view mask, std::string_view name) {
+    return FileMask(mask).Matches(name);
+}

@@ -26,11 +26,11 @@ struct Token {
 // A mask prepared once for matching many names (one folder search), with the rules of MaskMatches.
 // Not shared between threads: it keeps a scratch buffer.
 class FileMask {
-public:
+  public:
     explicit FileMask(std::string_view mask);
     bool Matches(std::string_view name) const;
 
-private:
+  private:
     bool empty_;
     bool all_;
     std::vector<file_mask_detail::Token> tokens_;

@@ -22,13 +22,13 @@ int PollInterval(long long seconds) {
 
 // Clears a busy flag however the pass ends.
 class BusyFlag {
-public:
+  public:
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
     ~BusyFlag() { flag_ = false; }
     BusyFlag(const BusyFlag&) = delete;
     BusyFlag& operator=(const BusyFlag&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 
@@ -67,7 +67,9 @@ Controller::Controller(Locations locations, QObject* parent)
     timers_.SetHandler(TimerList::Minimize, [this] { MinimizeTimer(); });
 }
 
-Controller::~Controller() { timers_.SetActive(false); }
+Controller::~Controller() {
+    timers_.SetActive(false);
+}
 
 void Controller::Start() {
     try {
@@ -78,11 +80,14 @@ void Controller::Start() {
     std::string problem;
     try {
         switch (LoadSettingsAtStartup(settingsList_, SettingsFilePath, problem)) {
-            case StartupLoad::Loaded: break;
+            case StartupLoad::Loaded:
+                break;
             case StartupLoad::Created:
                 std::fprintf(stderr, "kelvane: no settings yet; created %s\n", SettingsFilePath.c_str());
                 break;
-            case StartupLoad::Repaired: std::fprintf(stderr, "kelvane: %s\n", problem.c_str()); break;
+            case StartupLoad::Repaired:
+                std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+                break;
         }
     } catch (...) {
         ReportEscaped("settings data file");
@@ -141,7 +146,9 @@ void Controller::LoadSettings() {
     LoadSettingsFile(settingsList_, SettingsFilePath);
 }
 
-void Controller::SaveSettings() { SaveSettingsFile(settingsList_, SettingsFilePath); }
+void Controller::SaveSettings() {
+    SaveSettingsFile(settingsList_, SettingsFilePath);
+}
 
 int Controller::SpoolerTotal() {
     if (spoolerCounter_) {
@@ -207,9 +214,13 @@ void Controller::tmrProcessJobsTimer() {
     }
 }
 
-void Controller::tmrClearStatusTimer() { emit statusChanged(QString(), false); }
+void Controller::tmrClearStatusTimer() {
+    emit statusChanged(QString(), false);
+}
 
-void Controller::MinimizeTimer() { emit hideRequested(); }
+void Controller::MinimizeTimer() {
+    emit hideRequested();
+}
 
 Controller::GeneralSettings Controller::SettingsDialogValues() const {
     GeneralSettings values;
@@ -228,7 +239,9 @@ void Controller::ConfirmSettingsDialog(const GeneralSettings& values) {
     ReloadNow();
 }
 
-void Controller::CancelSettingsDialog() { LoadSettings(); }
+void Controller::CancelSettingsDialog() {
+    LoadSettings();
+}
 
 void Controller::RequestReload() {
     if (EngineBusy || ProcessingBusy || MonitoringBusy) {
@@ -249,9 +262,13 @@ void Controller::ReloadNow() {
     MonitorFolders(true);
 }
 
-void Controller::FormClose() { timers_.SetActive(false); }
+void Controller::FormClose() {
+    timers_.SetActive(false);
+}
 
-void Controller::ShowStatus(const QString& text, bool warning) { emit statusChanged(text, warning); }
+void Controller::ShowStatus(const QString& text, bool warning) {
+    emit statusChanged(text, warning);
+}
 
 const char* Controller::Translate(const char* section, const char* key, const char* defaultText) {
     return locale_->Translate(section, key, defaultText);

@@ -19,7 +19,7 @@
 
 class Controller : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Locations {
         std::string programFolder;  // ends with "/"; holds the settings data file and the language files
         std::string machineHive;    // INI file of the machine-wide registry hive
@@ -103,11 +103,11 @@ public:
     FolderMonitor& Monitor() { return monitor_; }
     const Locations& Paths() const { return locations_; }
 
-signals:
+  signals:
     void statusChanged(const QString& text, bool warning);
     void hideRequested();
 
-private:
+  private:
     void ReadSortState();
     void ReloadNow();
 

@@ -31,7 +31,7 @@ std::string WithSlash(const std::string& folder) {
 
 std::string TimeStamp() {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     // English names whatever locale the process runs in (Qt switches to the user's locale at start).
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -50,8 +50,9 @@ Disposition::Disposition(std::string lockMarker, ErrorReporter& errors, LogLockP
     : lockMarker_(std::move(lockMarker)), errors_(errors), logLock_(logLock) {}
 
 DisposeResult Disposition::DisposeFile(const std::string& name, const std::string& folder,
-                                       const std::string& destinationStem, const std::string& destinationFolder,
-                                       const std::string& extension, bool locked) {
+                                       const std::string& destinationStem,
+                                       const std::string& destinationFolder, const std::string& extension,
+                                       bool locked) {
     std::string stem = name.substr(name.find_last_of('/') + 1);
     if (size_t dot = stem.find_last_of('.'); dot != std::string::npos) {
         stem.erase(dot);
@@ -67,7 +68,8 @@ DisposeResult Disposition::DisposeFile(const std::string& name, const std::strin
         return DisposeResult::Kept;
     }
     std::string destination = WithSlash(destinationFolder) + destinationStem + "." + extension;
-    return CopyThenDelete(source.c_str(), destination.c_str()) == 0 ? DisposeResult::Moved : DisposeResult::Failed;
+    return CopyThenDelete(source.c_str(), destination.c_str()) == 0 ? DisposeResult::Moved
+                                                                    : DisposeResult::Failed;
 }
 
 bool Disposition::TakeLogLock(const std::string& log, const std::string& companion) {

@@ -16,21 +16,22 @@ enum class DisposeResult {
 struct LogLockPolicy {
     int attempts = 20;
     int waitMilliseconds = 500;
-    // A "print.tmp" untouched for this long is taken to be left by a writer that did not finish. A younger one
-    // belongs to a writer at work (a writer holds the log for a moment only, but a loaded machine or a slow
-    // share can stretch that), and taking it from that writer would strand its line.
+    // A "print.tmp" untouched for this long is taken to be left by a writer that did not finish. A younger
+    // one belongs to a writer at work (a writer holds the log for a moment only, but a loaded machine or a
+    // slow share can stretch that), and taking it from that writer would strand its line.
     int staleCompanionSeconds = 30;
 };
 
 class Disposition {
-public:
+  public:
     Disposition(std::string lockMarker, ErrorReporter& errors, LogLockPolicy logLock = {});
 
     // Moves folder/N<LockMarker>extension (or folder/N<extension> when not locked; N is the name part of
     // `name` without its extension) to destinationFolder/destinationStem.extension, replacing a file of that
     // name.
-    DisposeResult DisposeFile(const std::string& name, const std::string& folder, const std::string& destinationStem,
-                              const std::string& destinationFolder, const std::string& extension, bool locked);
+    DisposeResult DisposeFile(const std::string& name, const std::string& folder,
+                              const std::string& destinationStem, const std::string& destinationFolder,
+                              const std::string& extension, bool locked);
 
     // Appends "<time stamp> <displayPath>\r\n" to print.log in the folder of folderPath.
     void WriteLogLine(const std::string& folderPath, const std::string& displayPath);
@@ -38,7 +39,7 @@ public:
     // The locked path with its first lock marker replaced by a full stop.
     std::string UnmarkedPath(const std::string& lockedPath) const;
 
-private:
+  private:
     bool TakeLogLock(const std::string& log, const std::string& companion);
 
     std::string lockMarker_;

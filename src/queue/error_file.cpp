@@ -30,5 +30,6 @@ void ErrorFile::WriteErrorLine(const char* message, const char* detail) {
         }
     }
     int error = errno;
-    std::fprintf(stderr, "kelvane: cannot write %s (%s): %s", path.c_str(), std::strerror(error), line.c_str());
+    std::fprintf(stderr, "kelvane: cannot write %s (%s): %s", path.c_str(), std::strerror(error),
+                 line.c_str());
 }

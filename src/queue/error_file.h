@@ -7,7 +7,7 @@
 #include "core/error_reporter.h"
 
 class ErrorFile : public ErrorReporter {
-public:
+  public:
     static constexpr const char* kFileName = "kelvane_errors.err";
 
     explicit ErrorFile(std::string errorPath = {});
@@ -20,6 +20,6 @@ public:
     // failure is still seen and collection and printing go on.
     void WriteErrorLine(const char* message, const char* detail) override;
 
-private:
+  private:
     std::string errorPath_;
 };

@@ -10,17 +10,19 @@
 
 namespace {
 
-std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
 
 // Restores the timers however the pass ends.
 class TimersOffDuringPass {
-public:
+  public:
     explicit TimersOffDuringPass(const MonitorHooks& hooks) : hooks_(hooks) { Set(false); }
     ~TimersOffDuringPass() { Set(true); }
     TimersOffDuringPass(const TimersOffDuringPass&) = delete;
     TimersOffDuringPass& operator=(const TimersOffDuringPass&) = delete;
 
-private:
+  private:
     void Set(bool active) const {
         if (hooks_.setTimersActive) {
             hooks_.setTimersActive(active);
@@ -31,7 +33,8 @@ private:
 
 }  // namespace
 
-FolderMonitor::FolderMonitor(SettingsLL& settings, QueueModel& queue, std::string lockMarker, MonitorHooks hooks)
+FolderMonitor::FolderMonitor(SettingsLL& settings, QueueModel& queue, std::string lockMarker,
+                             MonitorHooks hooks)
     : settings_(settings), queue_(queue), lockMarker_(std::move(lockMarker)), hooks_(std::move(hooks)) {}
 
 std::string FolderMonitor::BaseName(const std::string& fileName) {
@@ -53,7 +56,8 @@ std::vector<std::string> FolderMonitor::Search(const std::string& folder, const 
     options.minAgeSeconds = minimumFileAge_;
     std::vector<std::string> names = FindFiles(folder, mask, options);
     // A name that carries the marker is already queued: a wide mask such as "*.*" must not lock it again.
-    std::erase_if(names, [this](const std::string& name) { return name.find(lockMarker_) != std::string::npos; });
+    std::erase_if(names,
+                  [this](const std::string& name) { return name.find(lockMarker_) != std::string::npos; });
     return names;
 }
 
@@ -135,8 +139,8 @@ void FolderMonitor::LocalMonitor(SettingsLLEntry& setting, const FileType& type,
     }
 }
 
-void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,
-                                const std::string& settingName) {
+void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeName,
+                                const std::string& folder, const std::string& settingName) {
     if (lock.baseName.empty()) {
         return;  // stays under its own name and is tried again at the next pass
     }

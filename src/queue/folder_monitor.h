@@ -26,7 +26,7 @@ struct MonitorHooks {
 };
 
 class FolderMonitor {
-public:
+  public:
     struct LockResult {
         std::time_t modified = 0;
         std::string baseName;  // empty when the file could not be locked
@@ -62,7 +62,7 @@ public:
     // The base name B of a locked name: the name without its extension, full stops made underscores.
     static std::string BaseName(const std::string& fileName);
 
-private:
+  private:
     std::vector<std::string> Search(const std::string& folder, const std::string& mask);
     void QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,
                      const std::string& settingName);

@@ -4,8 +4,8 @@
 
 #include "core/dyn_string.h"
 #include "platform/file_search.h"
-#include "settings/job_file_lines.h"
 #include "queue/folder_monitor.h"
+#include "settings/job_file_lines.h"
 
 bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
     std::string folder = setting.GetField(SettingsLLEntry::Path);
@@ -30,7 +30,8 @@ bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
 
 bool FolderMonitor::MatchJobLine(SettingsLLEntry& setting, const FileType& type, const std::string& name,
                                  const std::string& extension) {
-    std::string mask = type.fixedMask ? std::string(type.fixedMask) : std::string(setting.GetField(type.mask));
+    std::string mask =
+        type.fixedMask ? std::string(type.fixedMask) : std::string(setting.GetField(type.mask));
     if (!mask.empty() && mask.front() == '*') {
         mask.erase(0, 1);
     }

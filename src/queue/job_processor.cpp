@@ -38,7 +38,8 @@ JobProcessor::JobProcessor(Controller& controller)
           },
           Retry{}) {}
 
-JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print, Retry retry)
+JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print,
+                           Retry retry)
     : controller_(controller), hasEngine_(std::move(hasEngine)), print_(std::move(print)), retry_(retry) {}
 
 void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
@@ -66,8 +67,8 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             }
         }
         const QueueRow row = queue.Row(index);
-        SettingsLLEntry* setting = row.status == kStatusOk ? controller_.SettingsList().FindByName(row.settings.c_str())
-                                                           : nullptr;
+        SettingsLLEntry* setting =
+            row.status == kStatusOk ? controller_.SettingsList().FindByName(row.settings.c_str()) : nullptr;
         const FileType* type = FindFileType(row.type);
         if (!setting || !type || !hasEngine_(*type, *setting)) {
             ++index;  // paused, setting gone, or no engine for the type yet: the row stays as it is
@@ -97,14 +98,15 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             queue.Remove(now);
         }
         if (setting && DynString(setting->GetField(SettingsLLEntry::WriteLogEntry)).IsTrue()) {
-            controller_.Disposer().WriteLogLine(WithSlash(row.path), controller_.Disposer().UnmarkedPath(lockedPath));
+            controller_.Disposer().WriteLogLine(WithSlash(row.path),
+                                                controller_.Disposer().UnmarkedPath(lockedPath));
         }
         index = now >= 0 ? now : index;
     }
     if (maxInSpoolers != 0 && maxInSpoolers < total) {
-        QString text = QString::number(total) +
-                       controller_.Translate("frmMain", "txtTooManySpoolerjobs",
-                                             " - too many spooler jobs, slowing down..");
+        QString text =
+            QString::number(total) + controller_.Translate("frmMain", "txtTooManySpoolerjobs",
+                                                           " - too many spooler jobs, slowing down..");
         controller_.ShowStatus(text, true);
     }
 }
@@ -114,8 +116,8 @@ void JobProcessor::Dispose(const QueueRow& row, const FileType& type, SettingsLL
     std::string destination = print ? setting.GetField(type.moveDir) : std::string();
     if (!destination.empty() && Exists(lockedPath)) {
         for (int attempt = 1; attempt <= retry_.attempts; ++attempt) {
-            DisposeResult result =
-                controller_.Disposer().DisposeFile(row.file, WithSlash(row.path), row.file, destination, row.type, true);
+            DisposeResult result = controller_.Disposer().DisposeFile(row.file, WithSlash(row.path), row.file,
+                                                                      destination, row.type, true);
             if (result == DisposeResult::Moved) {
                 return;
             }

@@ -10,11 +10,11 @@
 #include "settings/file_types.h"
 
 class JobProcessor {
-public:
+  public:
     // Prints one locked file; `footerOn` is the type's file-name footer setting.
-    using PrintFunction = std::function<void(const FileType& type, SettingsLLEntry& setting,
-                                             const std::string& lockedPath, const std::string& displayPath,
-                                             bool footerOn)>;
+    using PrintFunction =
+        std::function<void(const FileType& type, SettingsLLEntry& setting, const std::string& lockedPath,
+                           const std::string& displayPath, bool footerOn)>;
     using HasEngineFunction = std::function<bool(const FileType& type, SettingsLLEntry& setting)>;
 
     struct Retry {
@@ -28,10 +28,10 @@ public:
 
     void ProcessJobs(bool calledFromEMailStep);
 
-private:
+  private:
     // Moves the file to its destination folder (retrying), or deletes it when there is none.
-    void Dispose(const QueueRow& row, const FileType& type, SettingsLLEntry& setting, const std::string& lockedPath,
-                 bool print);
+    void Dispose(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
+                 const std::string& lockedPath, bool print);
 
     Controller& controller_;
     HasEngineFunction hasEngine_;

@@ -47,8 +47,8 @@ void QueueModel::SortBy(int column, Qt::SortOrder order) {
         return;
     }
     emit layoutAboutToBeChanged();
-    static std::string QueueRow::* const kText[] = {&QueueRow::type, &QueueRow::file, &QueueRow::path,
-                                                     &QueueRow::settings, &QueueRow::status};
+    static std::string QueueRow::*const kText[] = {&QueueRow::type, &QueueRow::file, &QueueRow::path,
+                                                   &QueueRow::settings, &QueueRow::status};
     auto compare = [column](const QueueRow& a, const QueueRow& b) -> int {
         if (column == QueueRow::DateTime) {
             return a.modified < b.modified ? -1 : (a.modified > b.modified ? 1 : 0);
@@ -63,7 +63,9 @@ void QueueModel::SortBy(int column, Qt::SortOrder order) {
     emit layoutChanged();
 }
 
-int QueueModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int QueueModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Count();
+}
 
 int QueueModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : QueueRow::kColumnCount;
@@ -77,7 +79,8 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QueueModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= captions_.size()) {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= captions_.size()) {
         return {};
     }
     return captions_.at(section);

@@ -9,7 +9,7 @@
 
 class QueueModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit QueueModel(QObject* parent = nullptr);
 
     void Append(QueueRow row);
@@ -34,7 +34,7 @@ public:
     // Column captions, set from the translated texts by the window.
     void SetCaptions(const QStringList& captions);
 
-private:
+  private:
     std::vector<QueueRow> rows_;
     unsigned long long nextId_ = 1;
     QStringList captions_{"Type", "File", "Path", "Settings", "Status", "Date / time"};

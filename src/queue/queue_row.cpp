@@ -5,12 +5,18 @@
 
 std::string QueueRow::Part(int column) const {
     switch (column) {
-        case Type: return type;
-        case File: return file;
-        case Path: return path;
-        case Settings: return settings;
-        case Status: return status;
-        default: return dateTime.empty() ? DateTimeText(modified) : dateTime;
+        case Type:
+            return type;
+        case File:
+            return file;
+        case Path:
+            return path;
+        case Settings:
+            return settings;
+        case Status:
+            return status;
+        default:
+            return dateTime.empty() ? DateTimeText(modified) : dateTime;
     }
 }
 

@@ -13,15 +13,21 @@ TimerList::TimerList(QObject* parent) : QObject(parent), slots_(4) {
 
 TimerList::~TimerList() = default;
 
-void TimerList::SetHandler(Event event, std::function<void()> handler) { slots_[event].handler = std::move(handler); }
+void TimerList::SetHandler(Event event, std::function<void()> handler) {
+    slots_[event].handler = std::move(handler);
+}
 
 void TimerList::SetInterval(Event event, int milliseconds) {
     slots_[event].timer->setInterval(milliseconds);  // restarts a running timer with the new interval
 }
 
-int TimerList::Interval(Event event) const { return slots_[event].timer->interval(); }
+int TimerList::Interval(Event event) const {
+    return slots_[event].timer->interval();
+}
 
-bool TimerList::Enabled(Event event) const { return slots_[event].enabled; }
+bool TimerList::Enabled(Event event) const {
+    return slots_[event].enabled;
+}
 
 void TimerList::SetActive(bool active) {
     active_ = active;

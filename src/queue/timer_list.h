@@ -11,7 +11,7 @@
 
 class TimerList : public QObject {
     Q_OBJECT
-public:
+  public:
     enum Event { MonitorFolders = 0, ProcessJobs = 1, ClearStatus = 2, Minimize = 3 };
 
     explicit TimerList(QObject* parent = nullptr);
@@ -26,11 +26,11 @@ public:
     void SetActive(bool active);
     bool Active() const { return active_; }
 
-private:
+  private:
     struct Slot {
         std::unique_ptr<QTimer> timer;
         std::function<void()> handler;
-        bool enabled = true;   // a one-shot event is disabled once it fired
+        bool enabled = true;  // a one-shot event is disabled once it fired
         bool repeats = true;
         bool pending = false;  // ticked while the list was off
     };

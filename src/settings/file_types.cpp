@@ -22,15 +22,17 @@ const FileType kTypes[] = {
      E::GifPaperSize, E::GifColor, E::GifFilenameFooter},
     {"WMF", E::WmfPrinter, E::WmfExtn, nullptr, E::WmfMoveDir, E::WmfOrientation, E::WmfWidth, E::WmfHeight,
      E::WmfPaperSize, E::WmfColor, E::WmfFilenameFooter},
-    {"HTML", E::HTMLPrinter, E::HTMLExtn, nullptr, E::HTMLMoveDir, E::HTMLOrientation, E::HTMLWidth, E::HTMLHeight,
-     E::HTMLPaperSize, E::HTMLColor, kNone},
+    {"HTML", E::HTMLPrinter, E::HTMLExtn, nullptr, E::HTMLMoveDir, E::HTMLOrientation, E::HTMLWidth,
+     E::HTMLHeight, E::HTMLPaperSize, E::HTMLColor, kNone},
     {"PDF", E::PDFPrinter, kNone, "*.pdf", E::PDFMoveDir, kNone, kNone, kNone, kNone, kNone, kNone},
     {"DOC", E::DOCPrinter, kNone, "*.doc", E::DOCMoveDir, kNone, kNone, kNone, kNone, kNone, kNone},
 };
 
 }  // namespace
 
-std::span<const FileType> AllFileTypes() { return kTypes; }
+std::span<const FileType> AllFileTypes() {
+    return kTypes;
+}
 
 const FileType* FindFileType(std::string_view name) {
     for (const FileType& type : kTypes) {

@@ -10,16 +10,16 @@
 struct FileType {
     static constexpr unsigned kNone = 0;
 
-    const char* name;       // "TIFF", "RTF", ... as queue rows and locked names carry it
+    const char* name;  // "TIFF", "RTF", ... as queue rows and locked names carry it
     unsigned printer;
     unsigned mask;          // kNone for PDF and DOC, which have the fixed masks below
     const char* fixedMask;  // "*.pdf", "*.doc"; nullptr for the others
     unsigned moveDir;
-    unsigned orientation;   // kNone for PDF and DOC, as are the page fields below
+    unsigned orientation;  // kNone for PDF and DOC, as are the page fields below
     unsigned width;
     unsigned height;
     unsigned paperSize;
-    unsigned color;         // kNone for TXT (always colour)
+    unsigned color;           // kNone for TXT (always colour)
     unsigned filenameFooter;  // kNone for HTML, PDF, DOC
 };
 

@@ -39,7 +39,8 @@ const FieldInfo kFields[] = {
     {"TxtFontSize", SettingsLLEntry::TxtFontSize, FieldKind::Integer, "10", 8, 72},
     {"TxtFontBold", SettingsLLEntry::TxtFontBold, FieldKind::Boolean, "0", kNoBound, kNoBound},
     {"TxtFontItalic", SettingsLLEntry::TxtFontItalic, FieldKind::Boolean, "0", kNoBound, kNoBound},
-    {"TifPrintOriginalSize", SettingsLLEntry::TifPrintOriginalSize, FieldKind::Boolean, "0", kNoBound, kNoBound},
+    {"TifPrintOriginalSize", SettingsLLEntry::TifPrintOriginalSize, FieldKind::Boolean, "0", kNoBound,
+     kNoBound},
     {"TifExtn", SettingsLLEntry::TifExtn, FieldKind::Mask, "*.tif", kNoBound, kNoBound},
     {"RtfExtn", SettingsLLEntry::RtfExtn, FieldKind::Mask, "*.rtf", kNoBound, kNoBound},
     {"TxtExtn", SettingsLLEntry::TxtExtn, FieldKind::Mask, "*.txt", kNoBound, kNoBound},
@@ -128,8 +129,10 @@ const FieldInfo kFields[] = {
     {"HTMLMarginLeft", SettingsLLEntry::HTMLMarginLeft, FieldKind::Integer, "10", 0, 80},
     {"HTMLMarginRight", SettingsLLEntry::HTMLMarginRight, FieldKind::Integer, "10", 0, 80},
     {"HTMLMarginBottom", SettingsLLEntry::HTMLMarginBottom, FieldKind::Integer, "10", 0, 80},
-    {"HTMLBeforePlainText", SettingsLLEntry::HTMLBeforePlainText, FieldKind::Text, "<FONT face=Arial><FONT size=2>", kNoBound, kNoBound},
-    {"HTMLAfterPlainText", SettingsLLEntry::HTMLAfterPlainText, FieldKind::Text, "</FONT></FONT>", kNoBound, kNoBound},
+    {"HTMLBeforePlainText", SettingsLLEntry::HTMLBeforePlainText, FieldKind::Text,
+     "<FONT face=Arial><FONT size=2>", kNoBound, kNoBound},
+    {"HTMLAfterPlainText", SettingsLLEntry::HTMLAfterPlainText, FieldKind::Text, "</FONT></FONT>", kNoBound,
+     kNoBound},
     {"AttMoveDir", SettingsLLEntry::AttMoveDir, FieldKind::Folder, "", kNoBound, kNoBound},
     {"TifFilenameFooter", SettingsLLEntry::TifFilenameFooter, FieldKind::Boolean, "0", kNoBound, kNoBound},
     {"RtfFilenameFooter", SettingsLLEntry::RtfFilenameFooter, FieldKind::Boolean, "0", kNoBound, kNoBound},
@@ -165,7 +168,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
@@ -198,7 +202,9 @@ bool ParseWholeNumber(std::string_view text, long& value) {
 
 }  // namespace
 
-std::span<const FieldInfo> AllSettingFields() { return kFields; }
+std::span<const FieldInfo> AllSettingFields() {
+    return kFields;
+}
 
 const FieldInfo* FindSettingField(std::string_view name) {
     for (const FieldInfo& field : kFields) {
@@ -220,14 +226,22 @@ const FieldInfo* FindSettingField(unsigned id) {
 
 const char* FieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Text: return "text";
-        case FieldKind::Folder: return "folder";
-        case FieldKind::Mask: return "mask";
-        case FieldKind::Printer: return "printer";
-        case FieldKind::Boolean: return "boolean";
-        case FieldKind::Integer: return "integer";
-        case FieldKind::Index: return "index";
-        case FieldKind::Word: return "word";
+        case FieldKind::Text:
+            return "text";
+        case FieldKind::Folder:
+            return "folder";
+        case FieldKind::Mask:
+            return "mask";
+        case FieldKind::Printer:
+            return "printer";
+        case FieldKind::Boolean:
+            return "boolean";
+        case FieldKind::Integer:
+            return "integer";
+        case FieldKind::Index:
+            return "index";
+        case FieldKind::Word:
+            return "word";
     }
     return "text";
 }

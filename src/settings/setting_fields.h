@@ -13,8 +13,8 @@ enum class FieldKind { Text, Folder, Mask, Printer, Boolean, Integer, Index, Wor
 struct FieldInfo {
     static constexpr long kNoBound = LONG_MIN;
 
-    const char* name;         // the enumerator's name, e.g. "JpgPrinter"
-    unsigned id;              // SettingsLLEntry::Field
+    const char* name;  // the enumerator's name, e.g. "JpgPrinter"
+    unsigned id;       // SettingsLLEntry::Field
     FieldKind kind;
     const char* defaultText;  // value of a new setting; nullptr: supplied by the caller (TxtFontName)
     long minimum;             // Integer and Index ranges; kNoBound when the field has none

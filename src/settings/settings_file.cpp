@@ -33,7 +33,9 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 
 }  // namespace
 
-std::string SettingsFilePath(const std::string& programFolder) { return programFolder + kSettingsFileName; }
+std::string SettingsFilePath(const std::string& programFolder) {
+    return programFolder + kSettingsFileName;
+}
 
 void SaveSettingsFile(SettingsLL& settings, const std::string& path) {
     const unsigned char* data = nullptr;

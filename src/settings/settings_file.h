@@ -11,7 +11,7 @@ inline constexpr const char* kSettingsFileName = "davodavovi.dat";
 inline constexpr const char* kDamagedSuffix = ".damaged";
 
 class SettingsFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

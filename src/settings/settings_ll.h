@@ -6,14 +6,14 @@
 #include "settings/settings_ll_entry.h"
 
 class SettingsLL : public QLinkList {
-public:
+  public:
     SettingsLL();
     ~SettingsLL() override;
 
     // The first setting whose Name equals `name` (case-sensitive), or none. Moves the list cursor.
     SettingsLLEntry* FindByName(const char* name);
 
-protected:
+  protected:
     // Appends a new entry before reading it, so a failing read leaves the partly read setting in the list.
     void ReadEntry() override;
 };

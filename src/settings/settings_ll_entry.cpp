@@ -6,11 +6,17 @@ SettingsLLEntry::SettingsLLEntry() = default;
 
 SettingsLLEntry::~SettingsLLEntry() = default;
 
-const char* SettingsLLEntry::GetField(unsigned id) { return fields_.GetField(id, buffer_); }
+const char* SettingsLLEntry::GetField(unsigned id) {
+    return fields_.GetField(id, buffer_);
+}
 
-const char* SettingsLLEntry::GetField(unsigned id, DynString& out) { return fields_.GetField(id, out); }
+const char* SettingsLLEntry::GetField(unsigned id, DynString& out) {
+    return fields_.GetField(id, out);
+}
 
-void SettingsLLEntry::SetField(unsigned id, const char* text) { fields_.SetField(id, text); }
+void SettingsLLEntry::SetField(unsigned id, const char* text) {
+    fields_.SetField(id, text);
+}
 
 void SettingsLLEntry::Write() {
     fields_.Encode(buffer_);

@@ -7,7 +7,7 @@
 #include "core/qlink_list.h"
 
 class SettingsLLEntry : public QLinkEntry {
-public:
+  public:
     // Field ids. They are the keys of the data file and must never be renumbered; 1 is the record separator
     // and 33 was never assigned.
     enum Field : unsigned {
@@ -181,7 +181,7 @@ public:
     // for an item of another type.
     void Read() override;
 
-private:
+  private:
     IDFieldSeparatorStream fields_{true};
     DynString buffer_;
 };

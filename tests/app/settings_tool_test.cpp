@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 class SettingsToolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kelvane-tool-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(SettingsToolTest, AddShowSetListRemove) {
-    EXPECT_EQ(Run({"add", "Office", "Path=/srv/in", "PngMoveDir=/srv/done", "WriteLogEntry=1"}), 0) << err_.str();
+    EXPECT_EQ(Run({"add", "Office", "Path=/srv/in", "PngMoveDir=/srv/done", "WriteLogEntry=1"}), 0)
+        << err_.str();
     EXPECT_TRUE(fs::exists(folder_ + "davodavovi.dat"));
     EXPECT_EQ(Run({"show", "Office"}), 0);
     std::string shown = out_.str();

@@ -59,7 +59,7 @@ int AllJobs(const char* printer) {
 }
 
 class EndToEndTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::getenv("KELVANE_TEST_SPOOLER")) {
             GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
@@ -81,10 +81,14 @@ protected:
         auto* setting = new SettingsLLEntry();
         ApplyNewSettingDefaults(*setting, "Courier New");
         const std::pair<unsigned, std::string> fields[] = {
-            {SettingsLLEntry::Name, "Office"},      {SettingsLLEntry::Path, in_},
-            {SettingsLLEntry::PngPrinter, "kv-held"}, {SettingsLLEntry::PngOrientation, "1"},
-            {SettingsLLEntry::PngWidth, "100"},     {SettingsLLEntry::PngHeight, "150"},
-            {SettingsLLEntry::PngMoveDir, out_},    {SettingsLLEntry::WriteLogEntry, "1"},
+            {SettingsLLEntry::Name, "Office"},
+            {SettingsLLEntry::Path, in_},
+            {SettingsLLEntry::PngPrinter, "kv-held"},
+            {SettingsLLEntry::PngOrientation, "1"},
+            {SettingsLLEntry::PngWidth, "100"},
+            {SettingsLLEntry::PngHeight, "150"},
+            {SettingsLLEntry::PngMoveDir, out_},
+            {SettingsLLEntry::WriteLogEntry, "1"},
             {SettingsLLEntry::JpgPrinter, "no-such-printer"},
         };
         for (const auto& [id, value] : fields) {

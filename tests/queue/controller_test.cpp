@@ -5,7 +5,7 @@
 #include "settings/settings_file.h"
 
 class ControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { EnsureQtApplication(); }
 
     Controller::Locations Locations() const {

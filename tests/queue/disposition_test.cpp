@@ -11,7 +11,7 @@
 namespace {
 
 class RecordingErrors : public ErrorReporter {
-public:
+  public:
     void WriteErrorLine(const char* message, const char* detail) override {
         lines.push_back(std::string(message) + " (" + detail + ")");
     }
@@ -37,8 +37,9 @@ TEST(DisposeFile, MovesTheLockedFileReplacingAnOlderCopy) {
     WriteFile(out / "report_old.TIFF", "older and longer");
     ::chmod((in / "report_old_kv@lk_TIFF").c_str(), 0444);
 
-    EXPECT_EQ(disposition.DisposeFile("report_old", in.Path() + "/", "report_old", out.Path() + "/", "TIFF", true),
-              DisposeResult::Moved);
+    EXPECT_EQ(
+        disposition.DisposeFile("report_old", in.Path() + "/", "report_old", out.Path() + "/", "TIFF", true),
+        DisposeResult::Moved);
     EXPECT_EQ(ReadText(out / "report_old.TIFF"), "new");
     EXPECT_TRUE(FilesIn(in.Path()).empty());
     EXPECT_TRUE(errors.lines.empty());
@@ -103,7 +104,8 @@ TEST(PrintLog, GivesUpAfterTwentyAttempts) {
 
     disposition.WriteLogLine(in.Path() + "/", "/in/x.TXT");
     std::string log = in / "print.log";
-    EXPECT_EQ(errors.lines, std::vector<std::string>{"Failed to write log:" + log + " with /in/x.TXT (" + log + ")"});
+    EXPECT_EQ(errors.lines,
+              std::vector<std::string>{"Failed to write log:" + log + " with /in/x.TXT (" + log + ")"});
     EXPECT_EQ(ReadText(in / "print.log"), "kept\r\n");
     EXPECT_EQ(ReadText(in / "print.tmp"), "held\r\n");
 }
@@ -119,7 +121,8 @@ TEST(PrintLog, TwoProcessesAppendingLoseNoLine) {
             RecordingErrors errors;
             Disposition disposition("_kv@lk_", errors, LogLockPolicy{1000, 1, 30});
             for (int i = 0; i < kLines; ++i) {
-                disposition.WriteLogLine(in.Path() + "/", "/w" + std::to_string(writer) + "/" + std::to_string(i));
+                disposition.WriteLogLine(in.Path() + "/",
+                                         "/w" + std::to_string(writer) + "/" + std::to_string(i));
             }
             ::_exit(errors.lines.empty() ? 0 : 1);
         }

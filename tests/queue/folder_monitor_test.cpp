@@ -29,8 +29,8 @@ TEST_F(CollectionTest, LockedNamesFollowTheBaseNameRule) {
 }
 
 TEST_F(CollectionTest, ACollectionPassLocksMatchingFilesOfEveryEnabledType) {
-    for (const char* name : {"page.htm", "page.html", "scan.tif", "note.txt", "photo.JPG", "doc.pdf", "keep.xyz",
-                             ".hidden.tif"}) {
+    for (const char* name : {"page.htm", "page.html", "scan.tif", "note.txt", "photo.JPG", "doc.pdf",
+                             "keep.xyz", ".hidden.tif"}) {
         WriteFile(folder_ / name);
     }
     fs::create_directory(folder_ / "folder.tif");

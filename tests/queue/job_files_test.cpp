@@ -1,7 +1,7 @@
 #include "queue_fixture.h"
 
 class JobFileTest : public CollectionTest {
-protected:
+  protected:
     void SetUp() override {
         CollectionTest::SetUp();
         setting_->SetField(SettingsLLEntry::UseJobs, "1");

@@ -4,7 +4,7 @@
 #include "settings/settings_file.h"
 
 class JobProcessorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureQtApplication();
         controller_ = std::make_unique<Controller>(
@@ -17,7 +17,8 @@ protected:
         setting_->SetField(SettingsLLEntry::Path, in_.Path().c_str());
         controller_->SettingsList().Append(setting_);
         processor_ = std::make_unique<JobProcessor>(
-            *controller_, [this](const FileType& type, SettingsLLEntry&) { return std::string(type.name) != "RTF"; },
+            *controller_,
+            [this](const FileType& type, SettingsLLEntry&) { return std::string(type.name) != "RTF"; },
             [this](const FileType&, SettingsLLEntry&, const std::string& locked, const std::string& display,
                    bool footer) {
                 EXPECT_TRUE(fs::exists(locked));
@@ -25,11 +26,13 @@ protected:
             },
             JobProcessor::Retry{3, 1});
         QObject::connect(controller_.get(), &Controller::statusChanged,
-                         [this](const QString& text, bool warning) { status_.push_back({text.toStdString(), warning}); });
+                         [this](const QString& text, bool warning) {
+                             status_.push_back({text.toStdString(), warning});
+                         });
     }
 
-    void Queue(const char* type, const char* file, const char* status = kStatusOk, const char* setting = "Office",
-               const std::string& content = "data") {
+    void Queue(const char* type, const char* file, const char* status = kStatusOk,
+               const char* setting = "Office", const std::string& content = "data") {
         WriteFile(in_ / (std::string(file) + "_kv@lk_" + type), content);
         QueueRow row;
         row.type = type;
@@ -124,7 +127,8 @@ TEST_F(JobProcessorTest, FullSpoolersHoldProcessingBackWithAYellowStatus) {
     processor_->ProcessJobs(false);
     EXPECT_TRUE(printed_.empty());
     ASSERT_FALSE(status_.empty());
-    EXPECT_EQ(status_.back(), (std::pair<std::string, bool>{"3 - too many spooler jobs, slowing down..", true}));
+    EXPECT_EQ(status_.back(),
+              (std::pair<std::string, bool>{"3 - too many spooler jobs, slowing down..", true}));
 
     // From the e-mail step the spoolers are not counted.
     processor_->ProcessJobs(true);

@@ -28,7 +28,7 @@ inline void EnsureQtApplication() {
 }
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "kelvane-queue-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -42,7 +42,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -70,7 +70,7 @@ inline std::string ReadText(const std::string& path) {
 }
 
 class CollectionTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureQtApplication();
         setting_ = AddSetting("Office", folder_.Path());
@@ -89,7 +89,8 @@ protected:
         std::vector<std::string> rows;
         for (int i = 0; i < queue_.Count(); ++i) {
             const QueueRow& row = queue_.Row(i);
-            rows.push_back(row.type + " " + row.file + " " + row.path + " " + row.settings + " " + row.status);
+            rows.push_back(row.type + " " + row.file + " " + row.path + " " + row.settings + " " +
+                           row.status);
         }
         return rows;
     }

@@ -71,12 +71,26 @@ TEST(SettingFields, ValuesAreCheckedAgainstKindAndRange) {
         const char* value;
         bool accepted;
     } cases[] = {
-        {"TifInReverse", "1", true},      {"TifInReverse", "yes", false},  {"BmpWidth", "10", true},
-        {"BmpWidth", "9", false},         {"BmpWidth", "2100", true},      {"BmpWidth", "21x", false},
-        {"RTFTopMargin", "-1", true},     {"RTFTopMargin", "-2", false},   {"HTMLMinLen", "-500", true},
-        {"JpgPrintMode", "6", true},      {"JpgPrintMode", "7", false},    {"TifSkipPages", "odd", true},
-        {"TifSkipPages", "Odd", false},   {"Path", "/tmp/in", true},       {"Name", "a\x01" "b", false},
-        {"TifPrinter", "", false},        {"TifPrinter", "NONE", true},
+        {"TifInReverse", "1", true},
+        {"TifInReverse", "yes", false},
+        {"BmpWidth", "10", true},
+        {"BmpWidth", "9", false},
+        {"BmpWidth", "2100", true},
+        {"BmpWidth", "21x", false},
+        {"RTFTopMargin", "-1", true},
+        {"RTFTopMargin", "-2", false},
+        {"HTMLMinLen", "-500", true},
+        {"JpgPrintMode", "6", true},
+        {"JpgPrintMode", "7", false},
+        {"TifSkipPages", "odd", true},
+        {"TifSkipPages", "Odd", false},
+        {"Path", "/tmp/in", true},
+        {"Name",
+         "a\x01"
+         "b",
+         false},
+        {"TifPrinter", "", false},
+        {"TifPrinter", "NONE", true},
     };
     for (const Case& c : cases) {
         const FieldInfo* field = FindSettingField(c.field);

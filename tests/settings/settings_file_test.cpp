@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 class SettingsFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kelvane-settings-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -103,16 +103,51 @@ TEST_F(SettingsFileTest, DamagedStreamsParseAsFarAsTheDamage) {
         std::vector<std::string> names;  // settings in the list afterwards
     } cases[] = {
         {"two settings", kTwoSettings, false, {"A", "B"}},
-        {"tail after the end marker", [] { Bytes b = kTwoSettings; b.insert(b.end(), {1, 2, 3, 0xF3}); return b; }(),
-         false, {"A", "B"}},
+        {"tail after the end marker",
+         [] {
+             Bytes b = kTwoSettings;
+             b.insert(b.end(), {1, 2, 3, 0xF3});
+             return b;
+         }(),
+         false,
+         {"A", "B"}},
         {"extra entry end between entries",
-         [] { Bytes b = kTwoSettings; b.insert(b.begin() + 12, 0xF3); return b; }(), false, {"A", "", "B"}},
+         [] {
+             Bytes b = kTwoSettings;
+             b.insert(b.begin() + 12, 0xF3);
+             return b;
+         }(),
+         false,
+         {"A", "", "B"}},
         {"two items in one entry keep the second",
-         {0xF0, 0xF2, 0x01, 0x04, 0, 0, 0, 0x02, 'A', 0x01, 0, 0x01, 0x04, 0, 0, 0, 0x02, 'C', 0x01, 0, 0xF3, 0xF1},
-         false, {"C"}},
-        {"item of another type", [] { Bytes b = kTwoSettings; b[12] = 0x02; return b; }(), true, {"A", ""}},
-        {"first byte wrong", [] { Bytes b = kTwoSettings; b[0] = 0x00; return b; }(), true, {}},
-        {"item running past the end", [] { Bytes b = kTwoSettings; b[13] = 0x40; return b; }(), true, {"A", ""}},
+         {0xF0, 0xF2, 0x01, 0x04, 0, 0,    0,   0x02, 'A', 0x01, 0,
+          0x01, 0x04, 0,    0,    0, 0x02, 'C', 0x01, 0,   0xF3, 0xF1},
+         false,
+         {"C"}},
+        {"item of another type",
+         [] {
+             Bytes b = kTwoSettings;
+             b[12] = 0x02;
+             return b;
+         }(),
+         true,
+         {"A", ""}},
+        {"first byte wrong",
+         [] {
+             Bytes b = kTwoSettings;
+             b[0] = 0x00;
+             return b;
+         }(),
+         true,
+         {}},
+        {"item running past the end",
+         [] {
+             Bytes b = kTwoSettings;
+             b[13] = 0x40;
+             return b;
+         }(),
+         true,
+         {"A", ""}},
         {"no end marker", Bytes(kTwoSettings.begin(), kTwoSettings.end() - 1), true, {"A", "B"}},
         {"empty file", {}, true, {}},
     };
