@@ -7,6 +7,7 @@
 #include "core/dyn_string.h"
 #include "engines/image_engine.h"
 #include "engines/printer_setup.h"
+#include "engines/tiff_engine.h"
 
 namespace {
 
@@ -51,16 +52,49 @@ bool BoolField(SettingsLLEntry& setting, unsigned id) {
     return value.IsTrue();
 }
 
+std::string TextField(SettingsLLEntry& setting, unsigned id) {
+    DynString value;
+    setting.GetField(id, value);
+    return value.Text();
+}
+
+bool IsTiff(const FileType& type) {
+    return std::strcmp(type.name, "TIFF") == 0;
+}
+
+TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
+    TiffJobOptions options;
+    options.skipMode = TextField(setting, E::TifSkipPages);
+    options.pageLimit = BoolField(setting, E::LimitPages) ? IntField(setting, E::TifLimitPages) : -1;
+    options.reverse = BoolField(setting, E::TifInReverse);
+    options.isSFF = BoolField(setting, E::IsSFF);
+    TiffPageOptions& page = options.page;
+    page.fixFaxY = BoolField(setting, E::FixFaxRes);
+    page.maxDeskewAngle = IntField(setting, E::MaxDeskew);
+    page.scaleToPage = !BoolField(setting, E::TifPrintOriginalSize);
+    page.cropMode = IntField(setting, E::TifCropMode);
+    page.cropLeft = IntField(setting, E::TifCropLeft);
+    page.cropTop = IntField(setting, E::TifCropTop);
+    page.cropRight = IntField(setting, E::TifCropRight);
+    page.cropBottom = IntField(setting, E::TifCropBottom);
+    page.scaleToFax = BoolField(setting, E::ScaleToFax);
+    page.absoluteWidth = IntField(setting, E::TifScaleAbsWidth);
+    page.faxXDpi = IntField(setting, E::TifScaleXdpi);
+    page.faxYDpi = IntField(setting, E::TifScaleYdpi);
+    page.noScaleUp = BoolField(setting, E::TifNoScaleUp);
+    return options;
+}
+
 }  // namespace
 
 bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
-    return FindImageType(type) != nullptr;
+    return IsTiff(type) || FindImageType(type) != nullptr;
 }
 
 void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                      const std::string& lockedPath, const std::string& displayPath) {
     const ImageType* image = FindImageType(type);
-    if (image == nullptr) {
+    if (image == nullptr && !IsTiff(type)) {
         return;
     }
     try {
@@ -71,8 +105,12 @@ void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEnt
         SetPtr(printer, context.errors, printerName.Text(), IntField(setting, type.orientation),
                IntField(setting, type.width), IntField(setting, type.height), color,
                BoolField(setting, type.paperSize));
-        image->entry(context, lockedPath, displayPath, IntField(setting, image->printMode),
-                     IntField(setting, image->imageWidth), IntField(setting, image->imageHeight));
+        if (image != nullptr) {
+            image->entry(context, lockedPath, displayPath, IntField(setting, image->printMode),
+                         IntField(setting, image->imageWidth), IntField(setting, image->imageHeight));
+        } else {
+            PrintTIFF(context, lockedPath, displayPath, TiffOptionsOf(setting));
+        }
         ReSetPtr(printer, context.errors);
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), lockedPath.c_str());

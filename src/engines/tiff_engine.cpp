@@ -1,0 +1,110 @@
+#include "engines/tiff_engine.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <filesystem>
+#include <memory>
+
+#include "engines/display_resolution.h"
+#include "engines/page_footer.h"
+#include "engines/page_selection.h"
+#include "engines/printer.h"
+#include "engines/printer_error.h"
+#include "engines/sff_pages.h"
+#include "engines/tiff_pages.h"
+
+namespace {
+
+// Sets EngineBusy for the whole call, however it ends.
+class BusyFlag {
+  public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+std::unique_ptr<PageSource> OpenPages(const std::string& path, bool isSFF) {
+    if (isSFF) {
+        return std::make_unique<SffPages>(path);
+    }
+    return std::make_unique<TiffPages>(path);
+}
+
+void Beep() {
+    if (QGuiApplication::instance() != nullptr) {
+        QApplication::beep();
+    }
+}
+
+// Prints the selected pages; a started document is left open for the caller to end.
+void PrintPages(EngineContext& context, const std::string& path, PageSource& pages,
+                const TiffJobOptions& options, bool& started) {
+    Printer& printer = PrinterOf(context);
+    const SkipMode skip = ParseSkipMode(options.skipMode);
+    for (const int pageNumber : PageWalk(pages.PageCount(), options.pageLimit, options.reverse)) {
+        WorkingPage page = pages.Load(pageNumber);
+        if (IsPageSkipped(skip, pageNumber, page.Height(), page.yDpi)) {
+            continue;
+        }
+        if (options.isSFF) {
+            page = SffColourCopy(std::move(page), DisplayDpiX(), DisplayDpiY());
+        }
+        PrintTiffPage(context, std::move(page), options.page, [&] {
+            if (!started) {
+                printer.BeginDoc(path, context.programFolder);
+                started = true;
+            } else if (!printer.Device().newPage()) {
+                throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+            }
+        });
+        if (context.FilenameFooterOn) {
+            DrawFilenameFooter(printer.Canvas(), printer.Device(), context.FooterText,
+                               printer.Device().height());
+        }
+    }
+}
+
+}  // namespace
+
+void PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
+               const TiffJobOptions& options) {
+    BusyFlag busy(context.EngineBusy);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return;
+    }
+    context.FooterText = displayPath;
+
+    std::unique_ptr<PageSource> pages;
+    try {
+        pages = OpenPages(path, options.isSFF);
+    } catch (...) {
+        context.errors.WriteErrorLine("File open/bad format error.", path.c_str());
+        return;
+    }
+
+    bool started = false;
+    try {
+        PrintPages(context, path, *pages, options, started);
+    } catch (const std::exception& e) {
+        context.errors.WriteErrorLine(e.what(), path.c_str());
+        Beep();
+    } catch (...) {
+        context.errors.WriteErrorLine("Unknown error", path.c_str());
+        Beep();
+    }
+    // After a failure too: the pages already drawn are a document worth printing.
+    if (started) {
+        try {
+            PrinterOf(context).EndDoc();
+        } catch (const std::exception& e) {
+            context.errors.WriteErrorLine(e.what(), path.c_str());
+        } catch (...) {
+            context.errors.WriteErrorLine("Unknown error", path.c_str());
+        }
+    }
+}

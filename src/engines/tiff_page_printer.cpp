@@ -1,0 +1,91 @@
+#include "engines/tiff_page_printer.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <stdexcept>
+
+#include "engines/deskew.h"
+#include "engines/display_resolution.h"
+#include "engines/image_geometry.h"
+#include "engines/printer.h"
+
+namespace {
+
+constexpr int kFaxFineLines = 196;
+
+void Show(EngineContext& context, const char* text) {
+    if (context.showStatus) {
+        context.showStatus(text);
+    }
+}
+
+// Qt's PDF output keeps a one-bit image at one bit only with black as colour 0 and white as colour 1; with
+// any other table it writes the page as a colour JPEG many times the size.
+QImage ForPdf(const QImage& pixels) {
+    if (pixels.depth() != 1 ||
+        (pixels.format() == QImage::Format_Mono && pixels.colorTable() == kBilevelColours)) {
+        return pixels;
+    }
+    return pixels.convertToFormat(QImage::Format_Mono, kBilevelColours, Qt::ThresholdDither);
+}
+
+}  // namespace
+
+void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptions& options,
+                   const std::function<void()>& beginPage) {
+    if (page.pixels.isNull()) {
+        throw std::runtime_error("The page holds no pixels");
+    }
+    Printer& printer = PrinterOf(context);
+    QPrinter& device = printer.Device();
+    const DeviceMetrics metrics{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+    const int printableWidthInches = metrics.horzRes / std::max(metrics.logPixelsX, 1);
+    const int printableHeightInches = metrics.vertRes / std::max(metrics.logPixelsY, 1);
+    int geometry = options.scaleToPage ? kFullPage : kOriginalSize;
+
+    // A standard-resolution fax has half the lines of a fine one; the recorded resolution stays, so the page
+    // prints twice as tall at original size.
+    if (options.fixFaxY && page.yDpi < kFaxFineLines) {
+        page.pixels = DoubleRows(page.pixels);
+    }
+    if (options.scaleToFax) {
+        if (const auto size = FaxScaledSize(page.Width(), page.Height(), page.xDpi, page.yDpi,
+                                            options.absoluteWidth, options.faxXDpi, options.faxYDpi)) {
+            page.pixels = Resample(page.pixels, *size);
+        }
+    }
+    if (options.cropLeft != 0 || options.cropTop != 0 || options.cropRight != 0 || options.cropBottom != 0) {
+        page.pixels = page.pixels.copy(CropRectangle(options.cropMode, options.cropLeft, options.cropTop,
+                                                     options.cropRight, options.cropBottom, page.Width(),
+                                                     page.Height()));
+    }
+    if (options.noScaleUp) {
+        page.xDpi = page.xDpi == 0 ? DisplayDpiX() : page.xDpi;
+        page.yDpi = page.yDpi == 0 ? DisplayDpiY() : page.yDpi;
+        if (FitsWithoutScaling(page.Width(), page.Height(), page.xDpi, page.yDpi, printableWidthInches,
+                               printableHeightInches)) {
+            geometry = kOriginalSize;
+        }
+    }
+    if (page.bitsPerPixel == 1 && options.maxDeskewAngle != 0) {
+        Show(context, "Checking skew angle..");
+        const double angle = EstimateSkewAngle(ForPdf(page.pixels), options.maxDeskewAngle);
+        if (angle != 0) {
+            Show(context, "Deskewing..");
+            page.pixels = RotateBilevel(page.pixels, angle);
+        }
+    }
+
+    Show(context, "Printing page..");
+    const ImageMetrics image = WithDisplayResolution({page.Width(), page.Height(), page.xDpi, page.yDpi},
+                                                     DisplayDpiX(), DisplayDpiY());
+    const PixelSize rect = ImageRectSize(metrics, image, geometry, 0, 0);
+    const QImage pixels = ForPdf(page.pixels);
+    beginPage();
+    QPainter& canvas = printer.Canvas();
+    canvas.setClipRect(QRect(0, 0, metrics.horzRes, metrics.vertRes));
+    // Grey and colour pages stay exact in the PDF unless the file itself held them as JPEG.
+    canvas.setRenderHint(QPainter::LosslessImageRendering, page.lossless);
+    canvas.drawImage(QRect(0, 0, rect.width, rect.height), pixels);
+}
