@@ -15,10 +15,27 @@ namespace {
 constexpr int kWidth = 1728;
 constexpr int kHeight = 2200;
 
+// Lines of words in Liberation Serif, about 10 points at fax resolution.
+QImage RenderedTextPage() {
+    QImage page(kWidth, kHeight, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font("Liberation Serif");
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int y = 200; y < kHeight - 200; y += 42) {
+        painter.drawText(140, y,
+                         "Please find the invoice for order 4711 attached; payment is due within 30 days.");
+    }
+    return page;
+}
+
 // A text page turned by `degrees` (clockwise on the page, y pointing down) and cut back to its size,
 // threshold to one bit.
-QImage SkewedTextPage(double degrees, uint32_t seed = 7) {
-    const QImage page = TextPage(kWidth, kHeight, seed).convertToFormat(QImage::Format_RGB32);
+QImage SkewedTextPage(double degrees, uint32_t seed = 7, bool rendered = false) {
+    const QImage page =
+        rendered ? RenderedTextPage() : TextPage(kWidth, kHeight, seed).convertToFormat(QImage::Format_RGB32);
     QImage turned(page.size(), QImage::Format_RGB32);
     turned.fill(Qt::white);
     QPainter painter(&turned);
@@ -34,18 +51,24 @@ struct SkewCase {
     const char* label;
     double skew;
     int maxDegrees;
+    bool rendered = false;  // font-rendered text instead of glyph-like strokes
 };
 
 const SkewCase kSkewCases[] = {
-    {"ThreeDegrees", 3, 5},       {"MinusThreeDegrees", -3, 5}, {"HalfADegree", 0.5, 15},
-    {"ElevenDegrees", -11.3, 15}, {"OneAndAQuarter", 1.25, 2},
+    {"ThreeDegrees", 3, 5},
+    {"MinusThreeDegrees", -3, 5},
+    {"HalfADegree", 0.5, 15},
+    {"ElevenDegrees", -11.3, 15},
+    {"OneAndAQuarter", 1.25, 2},
+    {"RenderedTextThreeDegrees", 3, 5, true},
+    {"RenderedTextMinusSixDegrees", -6, 10, true},
 };
 
 class SkewEstimateTest : public testing::TestWithParam<SkewCase> {};
 
 TEST_P(SkewEstimateTest, FindsTheSkewAndTheRotationLevelsThePage) {
     const SkewCase& c = GetParam();
-    const QImage skewed = SkewedTextPage(c.skew);
+    const QImage skewed = SkewedTextPage(c.skew, 7, c.rendered);
     const double estimate = EstimateSkewAngle(skewed, c.maxDegrees);
     EXPECT_NEAR(estimate, -c.skew, 0.2);
 
