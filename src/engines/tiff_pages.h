@@ -4,6 +4,7 @@
 // tiles) through libtiff's RGBA reader.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 #include "engines/page_source.h"
