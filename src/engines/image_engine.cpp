@@ -1,7 +1,5 @@
 #include "engines/image_engine.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "engines/display_resolution.h"
 #include "engines/image_decoder.h"
 #include "engines/image_geometry.h"
+#include "engines/page_footer.h"
 #include "engines/pdf_image_patch.h"
 #include "engines/printer.h"
 
@@ -56,19 +55,6 @@ QImage ForPdf(const QImage& image) {
     flipped.invertPixels();
     flipped.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     return flipped;
-}
-
-void DrawFooter(QPainter& canvas, QPrinter& device, const std::string& text, int pageHeight) {
-    QFont font("Arial");
-    font.setPointSize(8);
-    font.setBold(false);
-    font.setItalic(false);
-    canvas.setFont(font);
-    canvas.setPen(Qt::black);
-    const QFontMetrics metrics(font, &device);
-    // The height of "W" is the font's whole line height, as a text-height query reports it.
-    const int top = pageHeight - metrics.height() - 10;
-    canvas.drawText(10, top + metrics.ascent(), QString::fromStdString(text));
 }
 
 // A JPEG or PNG: its own data goes into the document unless the pixels must change (mode 6) or be turned
@@ -129,7 +115,7 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
             canvas.drawImage(target, ForPdf(image.pixels));
         }
         if (context.FilenameFooterOn) {
-            DrawFooter(canvas, device, context.FooterText, page.vertRes);
+            DrawFilenameFooter(canvas, device, context.FooterText, page.vertRes);
         }
     } catch (...) {
         printer.Abort();

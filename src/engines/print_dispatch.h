@@ -8,7 +8,7 @@
 #include "settings/file_types.h"
 #include "settings/settings_ll_entry.h"
 
-// True when the type has a print engine (now: BMP, JPG, PNG, GIF, WMF; later TIFF, RTF, ...).
+// True when the type has a print engine: TIFF (with fax and SFF files), BMP, JPG, PNG, GIF and WMF.
 bool HasEngine(const FileType& type, SettingsLLEntry& setting);
 
 // SetPtr with the type's printer/orientation/paper/colour fields, the engine on the locked file, ReSetPtr.
