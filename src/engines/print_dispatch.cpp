@@ -7,6 +7,7 @@
 #include "core/dyn_string.h"
 #include "engines/image_engine.h"
 #include "engines/printer_setup.h"
+#include "engines/text_engine.h"
 #include "engines/tiff_engine.h"
 
 namespace {
@@ -62,6 +63,10 @@ bool IsTiff(const FileType& type) {
     return std::strcmp(type.name, "TIFF") == 0;
 }
 
+bool IsTxt(const FileType& type) {
+    return std::strcmp(type.name, "TXT") == 0;
+}
+
 TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
     TiffJobOptions options;
     options.skipMode = TextField(setting, E::TifSkipPages);
@@ -88,13 +93,13 @@ TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
 }  // namespace
 
 bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
-    return IsTiff(type) || FindImageType(type) != nullptr;
+    return IsTiff(type) || IsTxt(type) || FindImageType(type) != nullptr;
 }
 
 void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                      const std::string& lockedPath, const std::string& displayPath) {
     const ImageType* image = FindImageType(type);
-    if (image == nullptr && !IsTiff(type)) {
+    if (image == nullptr && !IsTiff(type) && !IsTxt(type)) {
         return;
     }
     try {
@@ -108,6 +113,10 @@ void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEnt
         if (image != nullptr) {
             image->entry(context, lockedPath, displayPath, IntField(setting, image->printMode),
                          IntField(setting, image->imageWidth), IntField(setting, image->imageHeight));
+        } else if (IsTxt(type)) {
+            PrintTXT(context, lockedPath, displayPath, TextField(setting, E::TxtFontName),
+                     IntField(setting, E::TxtFontSize), BoolField(setting, E::TxtFontBold),
+                     BoolField(setting, E::TxtFontItalic), IntField(setting, E::TxtResizing));
         } else {
             PrintTIFF(context, lockedPath, displayPath, TiffOptionsOf(setting));
         }

@@ -1,0 +1,17 @@
+// Printing a laid-out word-processing document: a QTextDocument is paginated on the printer's page within
+// the given margins, scaled by the resizing, and every page goes into one document, with the file-name
+// footer on each page when it is on. Shared by the plain-text and rich-text engines.
+#pragma once
+
+#include <string>
+
+#include "engines/engine_context.h"
+#include "engines/text_layout.h"
+
+class QTextDocument;
+
+// Lays `document` out for the context's printer as it is set up (its orientation is the page's) and prints
+// all its pages as one document titled `title`. Throws on failure, after aborting a started document so
+// that nothing reaches the printer. Returns the number of pages printed.
+int PrintTextDocument(EngineContext& context, QTextDocument& document, const PageMargins& margins,
+                      int resizing, const std::string& title);

@@ -1,0 +1,104 @@
+#include "engines/text_engine.h"
+
+#include <QFont>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engines/plain_text.h"
+#include "engines/printer.h"
+#include "engines/text_document_printer.h"
+
+namespace {
+
+constexpr const char* kTitlePrefix = "DavodavOvi: ";
+
+// Sets EngineBusy for the lifetime of an entry point, however it ends.
+class BusyFlag {
+  public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("Unable to open the file");
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        throw std::runtime_error("Unable to read the file");
+    }
+    return bytes;
+}
+
+QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic) {
+    QFont font(QString::fromStdString(name.empty() ? std::string("Courier New") : name));
+    font.setPointSize(size <= 0 ? 10 : size);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// The layout counts tab distances in units of its own default resolution, not in device pixels; measure
+// how far a tab of 1000 units reaches on the device and scale half an inch of device pixels by that.
+qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
+    constexpr qreal kProbe = 1000;
+    QTextLayout probe(QStringLiteral("\tx"), font, &device);
+    QTextOption option;
+    option.setTabStopDistance(kProbe);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
+    const qreal unitsPerPixel = reached > 0 ? kProbe / reached : 1;
+    return device.logicalDpiX() / 2.0 * unitsPerPixel;
+}
+
+void PrintPlainText(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const QFont& font, int resizing) {
+    context.FooterText = displayPath;
+    const std::string text = PlainTextToUtf8(ReadWholeFile(path));
+
+    QTextDocument document;
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    // Long words are broken where they reach the margin, as a word processor does.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(HalfInchTabDistance(font, PrinterOf(context).Device()));
+    document.setDefaultTextOption(option);
+    document.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+
+    PrintTextDocument(context, document, kPlainTextMargins, resizing, kTitlePrefix + displayPath);
+}
+
+}  // namespace
+
+void PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
+              const std::string& fontName, int fontSize, bool bold, bool italic, int resizing) {
+    BusyFlag busy(context.EngineBusy);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return;
+    }
+    try {
+        PrintPlainText(context, path, displayPath, PlainTextFont(fontName, fontSize, bold, italic), resizing);
+        return;
+    } catch (const std::exception& e) {
+        context.errors.WriteErrorLine(e.what(), path.c_str());
+    } catch (...) {
+        context.errors.WriteErrorLine("Unknown error", path.c_str());
+    }
+    context.errors.WriteErrorLine("PrintTXT - exception handler", "failed");
+}
