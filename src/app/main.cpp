@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engines/word_application.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "queue/controller.h"
@@ -69,5 +70,6 @@ int main(int argc, char** argv) {
     }
     int result = app.exec();
     controller.FormClose();
+    WordApplication::Shared().Quit();
     return result;
 }

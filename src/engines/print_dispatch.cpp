@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/dyn_string.h"
+#include "engines/doc_job.h"
 #include "engines/image_engine.h"
+#include "engines/pdf_job.h"
 #include "engines/printer_setup.h"
 #include "engines/text_engine.h"
 #include "engines/tiff_engine.h"
@@ -90,14 +92,33 @@ TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
     return options;
 }
 
+// PDF and DOC go to external programs, which choose the printer themselves: no SetPtr/ReSetPtr.
+bool IsExternal(const FileType& type) {
+    return std::strcmp(type.name, "PDF") == 0 || std::strcmp(type.name, "DOC") == 0;
+}
+
+void PrintExternal(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                   const std::string& lockedPath, const std::string& displayPath) {
+    const std::string printerName = TextField(setting, type.printer);
+    if (std::strcmp(type.name, "PDF") == 0) {
+        PrintPDF(context, printerName, lockedPath, displayPath);
+    } else {
+        PrintDOC(context, WordApplication::Shared(), printerName, lockedPath, displayPath);
+    }
+}
+
 }  // namespace
 
 bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
-    return IsTiff(type) || IsTxt(type) || FindImageType(type) != nullptr;
+    return IsTiff(type) || IsTxt(type) || IsExternal(type) || FindImageType(type) != nullptr;
 }
 
 void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                      const std::string& lockedPath, const std::string& displayPath) {
+    if (IsExternal(type)) {
+        PrintExternal(context, type, setting, lockedPath, displayPath);
+        return;
+    }
     const ImageType* image = FindImageType(type);
     if (image == nullptr && !IsTiff(type) && !IsTxt(type)) {
         return;
