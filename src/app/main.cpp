@@ -1,6 +1,7 @@
 // The kelvane server: one instance per user, the controller started on the program folder beside the
-// executable. Without a display it runs on Qt's offscreen platform; SIGTERM and SIGINT end it cleanly
-// (queued files keep their locked names and are given back by the next start's unlock pass).
+// executable and shown by the main window. Without a display it runs on Qt's offscreen platform; closing
+// the window, SIGTERM and SIGINT end it cleanly (queued files keep their locked names and are given back
+// by the next start's unlock pass).
 #include <QApplication>
 #include <QTimer>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "platform/single_instance.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kelvane Pro");
+    // The window hides to the notification area; closing a dialog while it is hidden must not end the
+    // program. The window's own close does.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
     if (!instance.BecomePrimary()) {
@@ -68,6 +73,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvane: start-up failed: %s\n", e.what());
         return 0;
     }
+    // Built after the start, so that the captions are translated with the configured language; no timer
+    // has fired yet, so the restored check boxes hold from the first pass on.
+    MainWindow window(controller);
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
+    QObject::connect(&instance, &SingleInstance::messageReceived, &window, [&window](const QString& message) {
+        if (message == "show") {
+            window.ShowAndRaise();
+        }
+    });
+    window.show();
     int result = app.exec();
     controller.FormClose();
     WordApplication::Shared().Quit();
