@@ -167,7 +167,9 @@ void MainWindow::BuildQueueView() {
 
 void MainWindow::BuildPanel() {
     auto* panel = new QWidget(this);
-    panel->setFixedWidth(105);
+    // 105 pixels as designed, wider when the font or a translated caption needs it.
+    panel->setMinimumWidth(105);
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 4, 4, 4);
 

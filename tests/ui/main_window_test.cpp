@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,9 @@
 
 #include "platform/registry.h"
 #include "queue/controller.h"
+#include "settings/setting_fields.h"
+#include "settings/settings_file.h"
+#include "ui/settings_overview_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -317,6 +321,31 @@ TEST_F(MainWindowTest, StatusBarTrayMenuAndHiding) {
     EXPECT_EQ(window.isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
     window.ShowAndRaise();
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, SettingsOverviewListsEverySettingAndTheEditCommand) {
+    SettingsLL list;
+    for (const char* name : {"Office", "Fax room"}) {
+        auto* setting = new SettingsLLEntry();
+        ApplyNewSettingDefaults(*setting, "Courier New");
+        setting->SetField(SettingsLLEntry::Name, name);
+        setting->SetField(SettingsLLEntry::Path, (program_ + "/" + name).c_str());
+        list.Append(setting);
+    }
+    SaveSettingsFile(list, SettingsFilePath(program_ + "/"));
+    Open();
+
+    SettingsOverviewDialog dialog(*controller_);
+    auto* table = dialog.findChild<QTableWidget*>("lbSettings");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "Office");
+    EXPECT_EQ(table->item(1, 0)->text(), "Fax room");
+    EXPECT_EQ(table->item(1, 1)->text(), QString::fromStdString(program_ + "/Fax room"));
+    EXPECT_TRUE(dialog.findChild<QLabel*>("lblEditCommand")
+                    ->text()
+                    .endsWith(QString::fromStdString("kelvane-settings --folder " + program_ + "/ list")));
+    EXPECT_EQ(SettingsOverviewDialog::EditCommand("/opt/my kelvane/"),
+              "kelvane-settings --folder '/opt/my kelvane/' list");
 }
 
 }  // namespace
