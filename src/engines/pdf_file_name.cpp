@@ -1,5 +1,7 @@
 #include "engines/pdf_file_name.h"
 
+#include <sys/stat.h>
+
 #include <QString>
 #include <cerrno>
 #include <cstring>
@@ -42,6 +44,10 @@ std::string MoveToFreePdfName(const std::string& from, const std::string& folder
     if (!directory.empty() && directory.back() != '/') {
         directory += '/';
     }
+    // The document was made as a private temporary file; in printed/ it is an ordinary file of the user's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(from.c_str(), 0666 & ~mask);
     for (int number = 0; number < kMaxAttempts; ++number) {
         const std::string to =
             directory + base + (number == 0 ? std::string() : "_" + std::to_string(number)) + ".pdf";

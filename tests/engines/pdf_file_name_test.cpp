@@ -1,6 +1,7 @@
 #include "engines/pdf_file_name.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,18 @@ TEST(PdfFileNameTest, NumbersTheNameWhenTaken) {
     std::ofstream(folder.File("other")) << "fourth";
     EXPECT_THROW(MoveToFreePdfName(folder.File("other"), folder.File("missing-folder"), "doc"), PrinterError);
     EXPECT_TRUE(std::filesystem::exists(folder.File("other")));
+}
+
+TEST(PdfFileNameTest, APrintedDocumentIsReadableLikeAnyFileOfTheUser) {
+    TempFolder folder;
+    std::ofstream(folder.File("private")) << "pdf";
+    ::chmod(folder.File("private").c_str(), 0600);
+    const mode_t mask = ::umask(022);
+    const std::string printed = MoveToFreePdfName(folder.File("private"), folder.Path(), "doc");
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(printed.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 }  // namespace
