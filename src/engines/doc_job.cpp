@@ -59,7 +59,7 @@ void PrintDOC(EngineContext& context, WordApplication& word, const std::string& 
         ScratchFolder scratch;
         const std::string document = AsDocFile(lockedPath, scratch.Path());
         const std::string pdf = word.ConvertToPdf(document, scratch.Path());
-        PrintPdfFile(context, printerSetting, pdf, "DavodavOvi: " + displayPath);
+        PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath);
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), lockedPath.c_str());
     } catch (...) {

@@ -9,6 +9,9 @@
 
 class Printer;
 
+// Every spooler document of the server is titled with this and the file's display path.
+inline constexpr const char* kTitlePrefix = "DavodavOvi: ";
+
 struct EngineContext {
     ErrorReporter& errors;                               // writes "message (detail)" lines to the error file
     std::function<void(const std::string&)> showStatus;  // status text ("Printing page.." etc.), may be empty

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/busy_flag.h"
 #include "engines/display_resolution.h"
 #include "engines/image_decoder.h"
 #include "engines/image_geometry.h"
@@ -14,20 +15,6 @@
 #include "engines/printer.h"
 
 namespace {
-
-constexpr const char* kTitlePrefix = "DavodavOvi: ";
-
-// Sets EngineBusy for the lifetime of an entry point, however it ends.
-class BusyFlag {
-  public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 // The common frame of the entry points: busy flag, the missing-file rule, and failures as error lines.
 void RunEntry(EngineContext& context, const std::string& path, const std::function<void()>& print) {

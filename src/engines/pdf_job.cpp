@@ -106,7 +106,7 @@ void PrintPdfFile(EngineContext& context, const std::string& printerSetting, con
 void PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
               const std::string& displayPath) {
     try {
-        PrintPdfFile(context, printerSetting, lockedPath, "DavodavOvi: " + displayPath);
+        PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath);
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), lockedPath.c_str());
     } catch (...) {

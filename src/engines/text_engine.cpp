@@ -10,25 +10,12 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/busy_flag.h"
 #include "engines/plain_text.h"
 #include "engines/printer.h"
 #include "engines/text_document_printer.h"
 
 namespace {
-
-constexpr const char* kTitlePrefix = "DavodavOvi: ";
-
-// Sets EngineBusy for the lifetime of an entry point, however it ends.
-class BusyFlag {
-  public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/busy_flag.h"
 #include "engines/display_resolution.h"
 #include "engines/page_footer.h"
 #include "engines/page_selection.h"
@@ -14,18 +15,6 @@
 #include "engines/tiff_pages.h"
 
 namespace {
-
-// Sets EngineBusy for the whole call, however it ends.
-class BusyFlag {
-  public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 std::unique_ptr<PageSource> OpenPages(const std::string& path, bool isSFF) {
     if (isSFF) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "core/busy_flag.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "settings/settings_file.h"
@@ -19,18 +20,6 @@ int PollInterval(long long seconds) {
     }
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
-
-// Clears a busy flag however the pass ends.
-class BusyFlag {
-  public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 void ReportEscaped(const char* where) {
     try {
