@@ -20,6 +20,7 @@
 #include "pdf_probe.h"
 #include "recording_errors.h"
 #include "settings/file_types.h"
+#include "spooler_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -75,26 +76,8 @@ ImageFields FieldsOf(const std::string& type) {
     return {E::WmfPrintMode, E::WmfImgWidth, E::WmfImgHeight};
 }
 
-class SpoolerTest : public testing::Test {
+class SpoolerTest : public SpoolerFixture {
   protected:
-    SpoolerTest() {
-        context.programFolder = folder.Path();
-        context.printer = &printer;
-    }
-
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
-            GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
-        }
-        spoolFolder = qEnvironmentVariable("KELVANE_TEST_SPOOL_DIR").toStdString();
-    }
-
-    void TearDown() override {
-        for (const auto& [printerName, id] : submitted) {
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), id, 1);
-        }
-    }
-
     // Fills the setting for `type` and prints `file` as job processing would.
     void Print(const std::string& type, const std::string& printerName, const std::string& file,
                const std::string& displayPath, int orientation, int widthMm, int heightMm, int mode,
@@ -123,20 +106,6 @@ class SpoolerTest : public testing::Test {
         EXPECT_EQ(added.size(), 1u) << "new jobs on " << printerName;
         return added.empty() ? SpooledJob{} : added.front();
     }
-
-    std::string Document(int jobId) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/d%05d-001", jobId);
-        return spoolFolder + name;
-    }
-
-    TempFolder folder;
-    bool busy = false;
-    RecordingErrors errors{&busy};
-    Printer printer;
-    EngineContext context{errors, {}, busy};
-    std::string spoolFolder;
-    std::vector<std::pair<std::string, int>> submitted;
 };
 
 TEST_F(SpoolerTest, AnImageIsOneJobTitledWithTheDisplayPathOnTheSettingsPaper) {

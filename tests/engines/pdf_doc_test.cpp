@@ -23,6 +23,7 @@
 #include "platform/printers.h"
 #include "recording_errors.h"
 #include "settings/file_types.h"
+#include "spooler_fixture.h"
 #include "test_files.h"
 
 namespace {
@@ -83,25 +84,11 @@ class PathOverride {
     std::string saved_;
 };
 
-class PdfDocTest : public testing::Test {
+class PdfDocTest : public SpoolerFixture {
   protected:
-    PdfDocTest() {
-        context.programFolder = folder.Path();
-        context.printer = &printer;
-    }
-
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
-            GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
-        }
-        spoolFolder = qEnvironmentVariable("KELVANE_TEST_SPOOL_DIR").toStdString();
-    }
-
     void TearDown() override {
         WordApplication::Shared().Quit();  // its profile lies in the folder about to be removed
-        for (const auto& [printerName, id] : submitted) {
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), id, 1);
-        }
+        SpoolerFixture::TearDown();
     }
 
     void Print(const char* type, const std::string& printerName, const std::string& file,
@@ -124,20 +111,6 @@ class PdfDocTest : public testing::Test {
         }
         return added;
     }
-
-    std::string Document(int jobId) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/d%05d-001", jobId);
-        return spoolFolder + name;
-    }
-
-    TempFolder folder;
-    bool busy = false;
-    RecordingErrors errors{&busy};
-    Printer printer;
-    EngineContext context{errors, {}, busy};
-    std::string spoolFolder;
-    std::vector<std::pair<std::string, int>> submitted;
 };
 
 TEST_F(PdfDocTest, APdfIsOneJobWithTheTitleAndTheFilesOwnBytes) {

@@ -12,6 +12,7 @@
 #include "pdf_probe.h"
 #include "recording_errors.h"
 #include "settings/file_types.h"
+#include "spooler_fixture.h"
 #include "test_files.h"
 #include "tiff_fixtures.h"
 
@@ -36,30 +37,15 @@ std::vector<Job> JobsOnHeld() {
     return result;
 }
 
-class TiffSpoolerTest : public testing::Test {
+class TiffSpoolerTest : public SpoolerFixture {
   protected:
     TiffSpoolerTest() {
-        context.programFolder = folder.Path();
-        context.printer = &printer;
         setting.SetField(E::TifPrinter, kHeld);
         setting.SetField(E::TifOrientation, "0");
         setting.SetField(E::TifWidth, "210");
         setting.SetField(E::TifHeight, "297");
         setting.SetField(E::TifPaperSize, "1");
         setting.SetField(E::TifColor, "0");
-    }
-
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
-            GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
-        }
-        spoolFolder = qEnvironmentVariable("KELVANE_TEST_SPOOL_DIR").toStdString();
-    }
-
-    void TearDown() override {
-        for (const int id : submitted) {
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, kHeld, id, 1);
-        }
     }
 
     // Prints `file` as job processing would and gives the one job that appeared.
@@ -74,27 +60,14 @@ class TiffSpoolerTest : public testing::Test {
             }
             if (!known) {
                 added.push_back(job);
-                submitted.push_back(job.id);
+                submitted.emplace_back(kHeld, job.id);
             }
         }
         EXPECT_EQ(added.size(), 1u);
         return added.empty() ? Job{} : added.front();
     }
 
-    std::string Document(int jobId) const {
-        char name[32];
-        std::snprintf(name, sizeof name, "/d%05d-001", jobId);
-        return spoolFolder + name;
-    }
-
-    TempFolder folder;
-    bool busy = false;
-    RecordingErrors errors{&busy};
-    Printer printer;
-    EngineContext context{errors, {}, busy};
     SettingsLLEntry setting;
-    std::string spoolFolder;
-    std::vector<int> submitted;
 };
 
 TEST_F(TiffSpoolerTest, AMultiPageFaxIsOneDocumentOfTheSelectedPages) {
