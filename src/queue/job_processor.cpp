@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "core/busy_flag.h"
 #include "core/dyn_string.h"
 #include "engines/print_dispatch.h"
 
@@ -46,14 +47,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
     if (calledFromEMailStep && controller_.ProcessingBusy) {
         return;
     }
-    bool& busy = controller_.ProcessingBusy;
-    bool wasBusy = busy;
-    busy = true;
-    struct ClearBusy {
-        bool& flag;
-        bool restore;
-        ~ClearBusy() { flag = restore; }
-    } clear{busy, calledFromEMailStep ? wasBusy : false};
+    BusyFlag busy(controller_.ProcessingBusy);
 
     QueueModel& queue = controller_.Queue();
     const int maxInSpoolers = controller_.MaxInSpoolers;
