@@ -9,6 +9,7 @@
 #include "engines/image_engine.h"
 #include "engines/pdf_job.h"
 #include "engines/printer_setup.h"
+#include "engines/rtf_engine.h"
 #include "engines/text_engine.h"
 #include "engines/tiff_engine.h"
 
@@ -69,6 +70,10 @@ bool IsTxt(const FileType& type) {
     return std::strcmp(type.name, "TXT") == 0;
 }
 
+bool IsRtf(const FileType& type) {
+    return std::strcmp(type.name, "RTF") == 0;
+}
+
 TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
     TiffJobOptions options;
     options.skipMode = TextField(setting, E::TifSkipPages);
@@ -110,7 +115,7 @@ void PrintExternal(EngineContext& context, const FileType& type, SettingsLLEntry
 }  // namespace
 
 bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
-    return IsTiff(type) || IsTxt(type) || IsExternal(type) || FindImageType(type) != nullptr;
+    return IsTiff(type) || IsTxt(type) || IsRtf(type) || IsExternal(type) || FindImageType(type) != nullptr;
 }
 
 void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
@@ -120,7 +125,7 @@ void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEnt
         return;
     }
     const ImageType* image = FindImageType(type);
-    if (image == nullptr && !IsTiff(type) && !IsTxt(type)) {
+    if (image == nullptr && !IsTiff(type) && !IsTxt(type) && !IsRtf(type)) {
         return;
     }
     try {
@@ -138,6 +143,10 @@ void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEnt
             PrintTXT(context, lockedPath, displayPath, TextField(setting, E::TxtFontName),
                      IntField(setting, E::TxtFontSize), BoolField(setting, E::TxtFontBold),
                      BoolField(setting, E::TxtFontItalic), IntField(setting, E::TxtResizing));
+        } else if (IsRtf(type)) {
+            PrintRTF(context, lockedPath, displayPath, IntField(setting, E::RtfResizing),
+                     IntField(setting, E::RTFTopMargin), IntField(setting, E::RTFBottomMargin),
+                     IntField(setting, E::RTFLeftMargin), IntField(setting, E::RTFRightMargin));
         } else {
             PrintTIFF(context, lockedPath, displayPath, TiffOptionsOf(setting));
         }
