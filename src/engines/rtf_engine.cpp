@@ -71,23 +71,6 @@ QTextCharFormat FormatOf(const RtfRun& run) {
     return format;
 }
 
-// RTF's default tab stops are every 720 twips. The layout counts tab distances in units of its own default
-// resolution, not in device pixels; measure how far a tab of 1000 units reaches on the device and scale half
-// an inch of device pixels by that.
-qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
-    constexpr qreal kProbe = 1000;
-    QTextLayout probe(QStringLiteral("\tx"), font, &device);
-    QTextOption option;
-    option.setTabStopDistance(kProbe);
-    probe.setTextOption(option);
-    probe.beginLayout();
-    const QTextLine line = probe.createLine();
-    probe.endLayout();
-    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
-    const qreal unitsPerPixel = reached > 0 ? kProbe / reached : 1;
-    return device.logicalDpiX() / 2.0 * unitsPerPixel;
-}
-
 void FillDocument(QTextDocument& document, const RtfDocument& rtf, QPaintDevice& device) {
     QFont font(kDefaultFontName);
     font.setPointSize(kDefaultFontPoints);

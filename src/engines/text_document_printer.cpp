@@ -2,11 +2,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include "engines/page_footer.h"
 #include "engines/printer.h"
@@ -87,4 +90,20 @@ int PrintTextDocument(EngineContext& context, QTextDocument& document, const Pag
     printer.EndDoc();
     QCoreApplication::processEvents();
     return pages;
+}
+
+// Measures how far a tab of 1000 layout units reaches on the device and scales half an inch of device pixels
+// by that.
+qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
+    constexpr qreal kProbe = 1000;
+    QTextLayout probe(QStringLiteral("\tx"), font, &device);
+    QTextOption option;
+    option.setTabStopDistance(kProbe);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
+    const qreal unitsPerPixel = reached > 0 ? kProbe / reached : 1;
+    return device.logicalDpiX() / 2.0 * unitsPerPixel;
 }

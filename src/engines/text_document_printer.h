@@ -3,12 +3,19 @@
 // footer on each page when it is on. Shared by the plain-text and rich-text engines.
 #pragma once
 
+#include <QtGlobal>
 #include <string>
 
 #include "engines/engine_context.h"
 #include "engines/text_layout.h"
 
+class QFont;
+class QPaintDevice;
 class QTextDocument;
+
+// The tab distance for stops every half inch (720 twips, the default of both text engines), in the units
+// the layout counts tab distances in: those of its own default resolution, not device pixels.
+qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device);
 
 // Lays `document` out for the context's printer as it is set up (its orientation is the page's) and prints
 // all its pages as one document titled `title`. Throws on failure, after aborting a started document so

@@ -37,22 +37,6 @@ QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic) {
     return font;
 }
 
-// The layout counts tab distances in units of its own default resolution, not in device pixels; measure
-// how far a tab of 1000 units reaches on the device and scale half an inch of device pixels by that.
-qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
-    constexpr qreal kProbe = 1000;
-    QTextLayout probe(QStringLiteral("\tx"), font, &device);
-    QTextOption option;
-    option.setTabStopDistance(kProbe);
-    probe.setTextOption(option);
-    probe.beginLayout();
-    const QTextLine line = probe.createLine();
-    probe.endLayout();
-    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
-    const qreal unitsPerPixel = reached > 0 ? kProbe / reached : 1;
-    return device.logicalDpiX() / 2.0 * unitsPerPixel;
-}
-
 void PrintPlainText(EngineContext& context, const std::string& path, const std::string& displayPath,
                     const QFont& font, int resizing) {
     context.FooterText = displayPath;
