@@ -1,4 +1,5 @@
 #include "engines/rtf_engine.h"
+#include "engines/file_bytes.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,18 +25,6 @@ namespace {
 
 constexpr const char* kDefaultFontName = "Arial";
 constexpr int kDefaultFontPoints = 11;
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("Unable to open the file");
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        throw std::runtime_error("Unable to read the file");
-    }
-    return bytes;
-}
 
 int MillimetresToTwips(int mm) {
     return static_cast<int>(std::lround(mm * 1440.0 / 25.4));

@@ -1,4 +1,5 @@
 #include "engines/text_engine.h"
+#include "engines/file_bytes.h"
 
 #include <QFont>
 #include <QPrinter>
@@ -16,18 +17,6 @@
 #include "engines/text_document_printer.h"
 
 namespace {
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("Unable to open the file");
-    }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        throw std::runtime_error("Unable to read the file");
-    }
-    return bytes;
-}
 
 QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic) {
     QFont font(QString::fromStdString(name.empty() ? std::string("Courier New") : name));

@@ -7,18 +7,9 @@
 #include "sff/esff.h"
 #include "sff/mh_line_decoder.h"
 #include "sff/sff_consts.h"
+#include "sff/sff_records.h"
 
 namespace kelvane {
-
-namespace {
-
-constexpr std::uint8_t kPageHeaderId = 254;
-constexpr std::uint8_t kLongLine = 0;
-constexpr std::uint8_t kLastShortLine = 216;
-constexpr std::uint8_t kLastWhiteLines = 253;
-constexpr std::uint8_t kUserInformation = 255;
-
-}  // namespace
 
 BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes) {
     if (image.LineCount() == 0) {

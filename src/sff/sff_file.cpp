@@ -5,12 +5,11 @@
 
 #include "sff/esff.h"
 #include "sff/sff_consts.h"
+#include "sff/sff_records.h"
 
 namespace kelvane {
 
 namespace {
-
-constexpr std::uint8_t kPageHeaderId = 254;
 
 void ReadExact(std::istream& in, void* to, std::size_t count) {
     if (!in.read(static_cast<char*>(to), static_cast<std::streamsize>(count))) {

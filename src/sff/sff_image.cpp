@@ -4,13 +4,9 @@
 
 #include "sff/esff.h"
 #include "sff/sff_consts.h"
+#include "sff/sff_records.h"
 
 namespace kelvane {
-
-namespace {
-constexpr std::uint8_t kPageHeaderId = 254;
-constexpr std::size_t kMinPageHeaderLength = 16;
-}  // namespace
 
 TSFFImage::TSFFImage(std::vector<std::uint8_t> bytes, std::int64_t line_count)
     : bytes_(std::move(bytes)), line_count_(line_count) {

@@ -4,17 +4,11 @@
 
 #include "sff/esff.h"
 #include "sff/sff_consts.h"
+#include "sff/sff_records.h"
 
 namespace kelvane {
 
 namespace {
-
-constexpr std::uint8_t kPageHeaderId = 254;
-constexpr std::uint8_t kLongLine = 0;
-constexpr std::uint8_t kLastShortLine = 216;
-constexpr std::uint8_t kLastWhiteLines = 253;
-constexpr std::size_t kMinPageHeaderLength = 16;
-constexpr std::size_t kDocumentHeaderSize = 20;
 
 std::uint32_t Le16(const std::uint8_t* p) {
     return p[0] | p[1] << 8;
