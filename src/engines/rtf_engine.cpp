@@ -12,9 +12,6 @@
 #include <QTextOption>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include "core/busy_flag.h"
 #include "engines/printer.h"

@@ -7,9 +7,6 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include "core/busy_flag.h"
 #include "engines/plain_text.h"
