@@ -7,20 +7,27 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "engines/word_application.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "platform/stop_request.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "ui/main_window.h"
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+// Every loop of the server checks the stop request, so it ends within seconds. Should a document take
+// longer than that, the alarm ends the process: the file keeps its locked name and the next start gives it
+// back, and an unfinished print file is removed then.
+constexpr unsigned kStopDeadlineSeconds = 9;
 
-void RequestStop(int) {
-    stopRequested = 1;
+void OnStopSignal(int) {
+    RequestStop();
+    std::signal(SIGALRM, SIG_DFL);
+    ::alarm(kStopDeadlineSeconds);
 }
 
 }  // namespace
@@ -57,11 +64,11 @@ int main(int argc, char** argv) {
                          }
                      });
 
-    std::signal(SIGTERM, RequestStop);
-    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
     QTimer stopWatch;
     QObject::connect(&stopWatch, &QTimer::timeout, &app, [] {
-        if (stopRequested) {
+        if (StopRequested()) {
             QCoreApplication::quit();
         }
     });

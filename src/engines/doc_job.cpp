@@ -49,20 +49,22 @@ std::string AsDocFile(const std::string& lockedPath, const std::string& folder) 
 
 }  // namespace
 
-void PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
+bool PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
               const std::string& lockedPath, const std::string& displayPath) {
     try {
         if (!word.Attach(context.programFolder + "office-profile")) {
             context.errors.WriteErrorLine("Unable to find Word application.", lockedPath.c_str());
-            return;
+            return false;
         }
         ScratchFolder scratch;
         const std::string document = AsDocFile(lockedPath, scratch.Path());
         const std::string pdf = word.ConvertToPdf(document, scratch.Path());
         PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath);
+        return true;
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), lockedPath.c_str());
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", lockedPath.c_str());
     }
+    return false;
 }

@@ -11,6 +11,6 @@
 // the locked file to a temporary PDF, prints it on `printerSetting` titled "DavodavOvi: " + displayPath
 // and removes the temporary files. Never throws: without the word processor the error line is "Unable to
 // find Word application." with the locked path, any other failure its message with the locked path. The
-// locked file is neither moved nor deleted.
-void PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
+// locked file is neither moved nor deleted. True when the converted document was accepted for printing.
+bool PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
               const std::string& lockedPath, const std::string& displayPath);

@@ -17,19 +17,22 @@
 namespace {
 
 // The common frame of the entry points: busy flag, the missing-file rule, and failures as error lines.
-void RunEntry(EngineContext& context, const std::string& path, const std::function<void()>& print) {
+// True when the document was delivered.
+bool RunEntry(EngineContext& context, const std::string& path, const std::function<void()>& print) {
     BusyFlag busy(context.EngineBusy);
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) {
-        return;
+        return false;
     }
     try {
         print();
+        return true;
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), path.c_str());
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", path.c_str());
     }
+    return false;
 }
 
 // Qt keeps a one-bit image at one bit in the PDF only when black is colour 0; turn a white-on-0 table round.
@@ -115,39 +118,39 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
     printer.EndDoc([&image](const std::string& pdf) { ReplaceOnlyImage(pdf, image.embedded); });
 }
 
-void PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
-    RunEntry(context, path, [&] {
+    return RunEntry(context, path, [&] {
         PrintImage(context, DecodeImageFile(path, "bmp"), displayPath, printMode, imageWidth, imageHeight);
     });
 }
 
-void PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
-    RunEntry(context, path, [&] {
+    return RunEntry(context, path, [&] {
         PrintFileData(context, displayPath, printMode, imageWidth, imageHeight,
                       [&](bool decode, bool grey) { return ReadJpegFile(path, decode, grey); });
     });
 }
 
-void PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
-    RunEntry(context, path, [&] {
+    return RunEntry(context, path, [&] {
         PrintFileData(context, displayPath, printMode, imageWidth, imageHeight,
                       [&](bool decode, bool grey) { return ReadPngFile(path, decode, grey); });
     });
 }
 
-void PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
-    RunEntry(context, path, [&] {
+    return RunEntry(context, path, [&] {
         PrintImage(context, DecodeImageFile(path, "gif"), displayPath, printMode, imageWidth, imageHeight);
     });
 }
 
-void PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight) {
-    RunEntry(context, path, [&] {
+    return RunEntry(context, path, [&] {
         PrintImage(context, RenderWmfFile(path), displayPath, printMode, imageWidth, imageHeight);
     });
 }

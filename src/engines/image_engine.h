@@ -16,16 +16,17 @@
 // The entry points. `path` is the file to print (the locked path), `displayPath` the name shown in the
 // title and footer; `imageWidth` and `imageHeight` are millimetres in modes 2-4 and per cent in mode 6.
 // A missing file prints nothing and reports nothing; any other failure is one error line with its message
-// and `path`. EngineBusy is set from start to end. They never throw.
-void PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+// and `path`. EngineBusy is set from start to end. They never throw. True when the page was delivered to
+// the printer; false for a missing file and after a failure.
+bool PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight);
-void PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight);
-void PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight);
-void PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight);
-void PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
+bool PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
               int imageWidth, int imageHeight);
 
 // Prints one image as one page on the context's printer as it is set up. Throws on failure (after aborting

@@ -103,13 +103,15 @@ void PrintPdfFile(EngineContext& context, const std::string& printerSetting, con
     }
 }
 
-void PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
+bool PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
               const std::string& displayPath) {
     try {
         PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath);
+        return true;
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), lockedPath.c_str());
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", lockedPath.c_str());
     }
+    return false;
 }

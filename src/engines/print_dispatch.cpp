@@ -16,7 +16,7 @@
 namespace {
 
 using E = SettingsLLEntry;
-using ImageEntry = void (*)(EngineContext&, const std::string&, const std::string&, int, int, int);
+using ImageEntry = bool (*)(EngineContext&, const std::string&, const std::string&, int, int, int);
 
 // The image types with the setting fields of their engine options.
 struct ImageType {
@@ -102,14 +102,13 @@ bool IsExternal(const FileType& type) {
     return std::strcmp(type.name, "PDF") == 0 || std::strcmp(type.name, "DOC") == 0;
 }
 
-void PrintExternal(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+bool PrintExternal(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                    const std::string& lockedPath, const std::string& displayPath) {
     const std::string printerName = TextField(setting, type.printer);
     if (std::strcmp(type.name, "PDF") == 0) {
-        PrintPDF(context, printerName, lockedPath, displayPath);
-    } else {
-        PrintDOC(context, WordApplication::Shared(), printerName, lockedPath, displayPath);
+        return PrintPDF(context, printerName, lockedPath, displayPath);
     }
+    return PrintDOC(context, WordApplication::Shared(), printerName, lockedPath, displayPath);
 }
 
 }  // namespace
@@ -118,16 +117,17 @@ bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
     return IsTiff(type) || IsTxt(type) || IsRtf(type) || IsExternal(type) || FindImageType(type) != nullptr;
 }
 
-void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
-                     const std::string& lockedPath, const std::string& displayPath) {
+JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                           const std::string& lockedPath, const std::string& displayPath) {
     if (IsExternal(type)) {
-        PrintExternal(context, type, setting, lockedPath, displayPath);
-        return;
+        return PrintExternal(context, type, setting, lockedPath, displayPath) ? JobOutcome::Printed
+                                                                              : JobOutcome::Failed;
     }
     const ImageType* image = FindImageType(type);
     if (image == nullptr && !IsTiff(type) && !IsTxt(type) && !IsRtf(type)) {
-        return;
+        return JobOutcome::Failed;
     }
+    bool printed = false;
     try {
         Printer& printer = PrinterOf(context);
         DynString printerName;
@@ -137,18 +137,18 @@ void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEnt
                IntField(setting, type.width), IntField(setting, type.height), color,
                BoolField(setting, type.paperSize));
         if (image != nullptr) {
-            image->entry(context, lockedPath, displayPath, IntField(setting, image->printMode),
+            printed = image->entry(context, lockedPath, displayPath, IntField(setting, image->printMode),
                          IntField(setting, image->imageWidth), IntField(setting, image->imageHeight));
         } else if (IsTxt(type)) {
-            PrintTXT(context, lockedPath, displayPath, TextField(setting, E::TxtFontName),
+            printed = PrintTXT(context, lockedPath, displayPath, TextField(setting, E::TxtFontName),
                      IntField(setting, E::TxtFontSize), BoolField(setting, E::TxtFontBold),
                      BoolField(setting, E::TxtFontItalic), IntField(setting, E::TxtResizing));
         } else if (IsRtf(type)) {
-            PrintRTF(context, lockedPath, displayPath, IntField(setting, E::RtfResizing),
+            printed = PrintRTF(context, lockedPath, displayPath, IntField(setting, E::RtfResizing),
                      IntField(setting, E::RTFTopMargin), IntField(setting, E::RTFBottomMargin),
                      IntField(setting, E::RTFLeftMargin), IntField(setting, E::RTFRightMargin));
         } else {
-            PrintTIFF(context, lockedPath, displayPath, TiffOptionsOf(setting));
+            printed = PrintTIFF(context, lockedPath, displayPath, TiffOptionsOf(setting));
         }
         ReSetPtr(printer, context.errors);
     } catch (const std::exception& e) {
@@ -156,4 +156,5 @@ void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEnt
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", lockedPath.c_str());
     }
+    return printed ? JobOutcome::Printed : JobOutcome::Failed;
 }

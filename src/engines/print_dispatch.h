@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engines/engine_context.h"
+#include "engines/job_outcome.h"
 #include "settings/file_types.h"
 #include "settings/settings_ll_entry.h"
 
@@ -14,6 +15,8 @@ bool HasEngine(const FileType& type, SettingsLLEntry& setting);
 
 // SetPtr with the type's printer/orientation/paper/colour fields, the engine on the locked file, ReSetPtr.
 // displayPath is the unmarked path used in the title and footer. Never throws: failures are error lines.
-// Does nothing for a type without an engine. The file is neither moved nor deleted.
-void PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+// Printed only when the engine delivered the whole document; a type without an engine is Failed without
+// a line (job processing never asks for one). Never Waiting: whether the scheduler is reachable is job
+// processing's question. The file is neither moved nor deleted.
+JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                      const std::string& lockedPath, const std::string& displayPath);

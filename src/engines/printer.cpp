@@ -1,6 +1,8 @@
 #include "engines/printer.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -13,20 +15,23 @@
 #include <cstring>
 
 #include "engines/pdf_file_name.h"
+#include "engines/print_file_cleanup.h"
 #include "engines/printer_error.h"
 #include "platform/printers.h"
 
 namespace {
 
-// A fresh empty file from a mkstemp pattern. The name has no ".pdf" suffix on purpose: giving QPrinter such
-// a name would switch a CUPS printer to plain PDF output.
-std::string MakeTemporaryFile(const std::string& pattern) {
+// A fresh empty file from a mkstemp pattern, held locked through `lock` until the document is over (see
+// print_file_cleanup.h). The name has no ".pdf" suffix on purpose: giving QPrinter such a name would
+// switch a CUPS printer to plain PDF output.
+std::string MakeTemporaryFile(const std::string& pattern, int& lock) {
     std::string path = pattern;
-    const int fd = mkstemp(path.data());
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0) {
         throw PrinterError(std::string("Unable to create the print file: ") + std::strerror(errno));
     }
-    close(fd);
+    ::flock(fd, LOCK_EX);
+    lock = fd;
     return path;
 }
 
@@ -80,9 +85,9 @@ void Printer::BeginDoc(const std::string& title, const std::string& programFolde
         if (!QDir().mkpath(QString::fromStdString(pdfFolder_))) {
             throw PrinterError("Unable to create the folder " + pdfFolder_);
         }
-        temporary_ = MakeTemporaryFile(pdfFolder_ + "/.kelvane-print-XXXXXX");
+        temporary_ = MakeTemporaryFile(pdfFolder_ + "/" + kPrintFilePrefix + "XXXXXX", temporaryLock_);
     } else {
-        temporary_ = MakeTemporaryFile(QDir::tempPath().toStdString() + "/kelvane-print-XXXXXX");
+        temporary_ = MakeTemporaryFile(QDir::tempPath().toStdString() + "/kelvane-print-XXXXXX", temporaryLock_);
     }
     device_->setDocName(QString::fromStdString(title));
     device_->setOutputFileName(QString::fromStdString(temporary_));
@@ -155,6 +160,10 @@ void Printer::DiscardTemporary() noexcept {
     if (!temporary_.empty()) {
         std::remove(temporary_.c_str());
         temporary_.clear();
+    }
+    if (temporaryLock_ >= 0) {
+        ::close(temporaryLock_);
+        temporaryLock_ = -1;
     }
     // A CUPS printer must not keep writing into a file name once its document is over.
     if (!IsBuiltinPdf() && device_->outputFormat() == QPrinter::NativeFormat &&

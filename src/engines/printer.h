@@ -74,6 +74,7 @@ class Printer {
     DeviceMode saved_{DeviceMode::kPortrait, 5, 1270, 2286, true};
     std::string title_;
     std::string temporary_;
+    int temporaryLock_ = -1;  // an open descriptor of temporary_, locked while the document is in progress
     std::string pdfFolder_;
     int lastJobId_ = 0;
     std::string lastPdfFile_;

@@ -102,20 +102,21 @@ PageMargins RtfPageMargins(const PageMargins& documentMargins, int topMm, int bo
                        MarginOf(documentMargins.right, rightMm), MarginOf(documentMargins.bottom, bottomMm)};
 }
 
-void PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
+bool PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
               int topMargin, int bottomMargin, int leftMargin, int rightMargin) {
     BusyFlag busy(context.EngineBusy);
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) {
-        return;
+        return false;
     }
     try {
         PrintRichText(context, path, displayPath, resizing, topMargin, bottomMargin, leftMargin, rightMargin);
-        return;
+        return true;
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), path.c_str());
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", path.c_str());
     }
     context.errors.WriteErrorLine("PrintRTF", "failed");
+    return false;
 }

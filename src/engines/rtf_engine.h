@@ -17,6 +17,6 @@ PageMargins RtfPageMargins(const PageMargins& documentMargins, int topMm, int bo
 // `resizing` scales the printed text, in per cent; the margins are in mm as RtfPageMargins takes them.
 // Text without a font of its own prints in Arial. A missing file prints nothing and reports nothing; any
 // other failure is two error lines (the message with `path`, then "PrintRTF" with "failed"). EngineBusy is
-// set from start to end. Never throws.
-void PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
+// set from start to end. Never throws. True when the whole document was delivered.
+bool PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
               int topMargin, int bottomMargin, int leftMargin, int rightMargin);

@@ -42,20 +42,21 @@ void PrintPlainText(EngineContext& context, const std::string& path, const std::
 
 }  // namespace
 
-void PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
+bool PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
               const std::string& fontName, int fontSize, bool bold, bool italic, int resizing) {
     BusyFlag busy(context.EngineBusy);
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) {
-        return;
+        return false;
     }
     try {
         PrintPlainText(context, path, displayPath, PlainTextFont(fontName, fontSize, bold, italic), resizing);
-        return;
+        return true;
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), path.c_str());
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", path.c_str());
     }
     context.errors.WriteErrorLine("PrintTXT - exception handler", "failed");
+    return false;
 }

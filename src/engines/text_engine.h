@@ -12,6 +12,6 @@
 // prints in "Courier New", a font size of 0 in 10 points; `resizing` scales the printed text, in per cent.
 // A missing file prints nothing and reports nothing; any other failure is two error lines (the message with
 // `path`, then "PrintTXT - exception handler" with "failed"). EngineBusy is set from start to end. Never
-// throws.
-void PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
+// throws. True when the whole document was delivered.
+bool PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
               const std::string& fontName, int fontSize, bool bold, bool italic, int resizing);

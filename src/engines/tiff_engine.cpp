@@ -59,12 +59,12 @@ void PrintPages(EngineContext& context, const std::string& path, PageSource& pag
 
 }  // namespace
 
-void PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
+bool PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
                const TiffJobOptions& options) {
     BusyFlag busy(context.EngineBusy);
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored)) {
-        return;
+        return false;
     }
     context.FooterText = displayPath;
 
@@ -73,18 +73,21 @@ void PrintTIFF(EngineContext& context, const std::string& path, const std::strin
         pages = OpenPages(path, options.isSFF);
     } catch (...) {
         context.errors.WriteErrorLine("File open/bad format error.", path.c_str());
-        return;
+        return false;
     }
 
     bool started = false;
+    bool whole = true;
     try {
         PrintPages(context, path, *pages, options, started);
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), path.c_str());
         Beep();
+        whole = false;
     } catch (...) {
         context.errors.WriteErrorLine("Unknown error", path.c_str());
         Beep();
+        whole = false;
     }
     // After a failure too: the pages already drawn are a document worth printing.
     if (started) {
@@ -92,8 +95,12 @@ void PrintTIFF(EngineContext& context, const std::string& path, const std::strin
             PrinterOf(context).EndDoc();
         } catch (const std::exception& e) {
             context.errors.WriteErrorLine(e.what(), path.c_str());
+            whole = false;
         } catch (...) {
             context.errors.WriteErrorLine("Unknown error", path.c_str());
+            whole = false;
         }
     }
+    // A document cut short by a failing page is not the file printed: the file is kept for a person.
+    return whole;
 }

@@ -97,6 +97,15 @@ WorkingPage TiffPages::Load(int pageNumber) {
     if (width == 0 || height == 0 || width > 1000000 || height > 1000000) {
         Fail(pageNumber, "the page has no usable size");
     }
+    // A few bytes of header can declare a page of gigabytes: refuse it before any memory is taken. The
+    // measure is the raster the page is decoded into (one bit per pixel for bilevel pages, else RGBA).
+    const bool bilevelRaster = samplesPerPixel == 1 && bitsPerSample == 1;
+    const uint64_t rasterBytes = static_cast<uint64_t>(width) * height / (bilevelRaster ? 8 : 1) *
+                                 (bilevelRaster ? 1 : 4);
+    if (rasterBytes > kMaxTiffRasterBytes) {
+        Fail(pageNumber, "the page is too large to decode (" + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels)");
+    }
 
     WorkingPage page;
     page.xDpi = Resolution(tiff_, TIFFTAG_XRESOLUTION, unit);

@@ -5,9 +5,14 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 #include "engines/page_source.h"
+
+// The largest page raster a TIFF page may decode into, as for SFF pages: a larger page is refused before
+// it is decoded.
+inline constexpr uint64_t kMaxTiffRasterBytes = uint64_t{256} << 20;
 
 typedef struct tiff TIFF;
 

@@ -63,10 +63,20 @@ std::vector<Token> Tokenize(const std::u32string& mask) {
     return tokens;
 }
 
+// True when the mask ends in an extension of exactly three characters ("*.tif", "*.ht?").
+bool HasThreeLetterExtension(const std::u32string& mask) {
+    const size_t dot = mask.rfind(U'.');
+    return dot != std::u32string::npos && mask.size() - dot - 1 == 3 &&
+           mask.find(U'*', dot) == std::u32string::npos;
+}
+
 }  // namespace
 
 FileMask::FileMask(std::string_view mask)
-    : empty_(mask.empty()), all_(mask == "*" || mask == "*.*"), tokens_(Tokenize(Folded(mask))) {}
+    : empty_(mask.empty()),
+      all_(mask == "*" || mask == "*.*"),
+      shortAlias_(HasThreeLetterExtension(Folded(mask))),
+      tokens_(Tokenize(Folded(mask))) {}
 
 bool FileMask::Matches(std::string_view name) const {
     if (empty_ || name.empty()) {
@@ -75,8 +85,23 @@ bool FileMask::Matches(std::string_view name) const {
     if (all_) {
         return true;
     }
-    const std::vector<Token>& tokens = tokens_;
     const std::u32string text = Folded(name);
+    if (MatchesFolded(text)) {
+        return true;
+    }
+    if (!shortAlias_) {
+        return false;
+    }
+    // The short alias's extension is the first three letters of a longer one.
+    const size_t dot = text.rfind(U'.');
+    if (dot == std::u32string::npos || dot == 0 || text.size() - dot - 1 <= 3) {
+        return false;
+    }
+    return MatchesFolded(text.substr(0, dot + 4));
+}
+
+bool FileMask::MatchesFolded(const std::u32string& text) const {
+    const std::vector<Token>& tokens = tokens_;
     const size_t n = text.size();
     const size_t lastDot = text.rfind(U'.');
 

@@ -13,6 +13,10 @@
 //  - A '.' followed by '*' or '?' also matches the end of the name: "report.*" takes "report".
 //  - A mask ending in "*." takes only names without a full stop (as "dir *." lists them).
 //  - Other characters match themselves after Unicode simple case folding.
+//  - A mask whose extension has exactly three characters also matches a name whose extension is longer
+//    and starts with a match of them: "*.tif" takes fax.TIFF. Windows matches masks against each file's
+//    short 8.3 alias as well, whose extension is the first three letters of the long one, and the system
+//    relies on that (a file given back after a crash is named with its type, "fax.TIFF").
 bool MaskMatches(std::string_view mask, std::string_view name);
 
 namespace file_mask_detail {
@@ -31,8 +35,11 @@ class FileMask {
     bool Matches(std::string_view name) const;
 
   private:
+    bool MatchesFolded(const std::u32string& text) const;
+
     bool empty_;
     bool all_;
+    bool shortAlias_;
     std::vector<file_mask_detail::Token> tokens_;
     mutable std::vector<char> scratch_;
 };

@@ -65,3 +65,12 @@ bool CountSpoolJobs(const std::string& printerName, int& jobCount) {
     jobCount = count;
     return true;
 }
+
+bool SchedulerReachable() {
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (http == nullptr) {
+        return false;
+    }
+    httpClose(http);
+    return true;
+}

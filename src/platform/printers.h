@@ -26,3 +26,8 @@ bool SetDefaultPrinter(const std::string& printerName);
 // success stores the count in `jobCount` and returns true; returns false and leaves `jobCount` alone for
 // a name that CUPS does not know or when the scheduler cannot be asked. kBuiltinPdfPrinter counts 0.
 bool CountSpoolJobs(const std::string& printerName, int& jobCount);
+
+// True when the CUPS scheduler that this process talks to (CUPS_SERVER, client.conf, else the local
+// socket) accepts a connection. A scheduler that is down is not the same as a printer it does not know:
+// jobs for a CUPS printer wait for it instead of going to the default printer.
+bool SchedulerReachable();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/busy_flag.h"
+#include "engines/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "settings/settings_file.h"
@@ -48,6 +49,7 @@ Controller::Controller(Locations locations, QObject* parent)
                    [this] { return MaxInSpoolers != 0 && MaxInSpoolers < SpoolerTotal(); },
                    nullptr,
                    "Unlocking",
+                   [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
                }) {
     SettingsFilePath = ::SettingsFilePath(locale_->ProgramFolder());
     timers_.SetHandler(TimerList::MonitorFolders, [this] { tmrMonitorFoldersTimer(); });
@@ -83,6 +85,7 @@ void Controller::Start() {
     }
     locale_->SetLanguage(Language.c_str());
     errors_.SetErrorPath(ErrorPath);
+    RemoveAbandonedPrintFiles(locations_.programFolder + "printed");
     MonitorFolders(true);
     ReadSortState();
     timers_.SetActive(true);

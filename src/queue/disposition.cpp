@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
+#include <vector>
 
-#include "core/file_utils.h"
+#include "core/printable_text.h"
 #include "platform/rename_no_replace.h"
 
 namespace {
@@ -27,6 +28,126 @@ bool IsFolder(const std::string& path) {
 
 std::string WithSlash(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
+}
+
+// True when both name the same folder (after links and "..").
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// "stem.ext", then "stem_2.ext", "stem_3.ext", ...
+std::string Candidate(const std::string& folder, const std::string& stem, const std::string& extension,
+                      int number) {
+    return WithSlash(folder) + stem + (number == 1 ? std::string() : "_" + std::to_string(number)) + extension;
+}
+
+constexpr int kMaxCandidates = 10000;
+
+// Renames `from` to the first free candidate name; the target path, or empty with errno set.
+std::string RenameToFreeName(const std::string& from, const std::string& folder, const std::string& stem,
+                             const std::string& extension) {
+    for (int number = 1; number <= kMaxCandidates; ++number) {
+        std::string target = Candidate(folder, stem, extension, number);
+        if (RenameNoReplace(from, target)) {
+            return target;
+        }
+        if (errno != EEXIST) {
+            return std::string();
+        }
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies `source` into a new temporary file in `folder`, flushed to disk, with the source's permission
+// bits; its path, or empty (nothing left behind) on any failure.
+std::string CopyToTemporary(const std::string& source, const std::string& folder) {
+    int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+        return std::string();
+    }
+    struct stat info {};
+    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(in);
+        return std::string();
+    }
+    std::string temporary = WithSlash(folder) + ".kelvane-move-XXXXXX";
+    int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return std::string();
+    }
+    bool ok = true;
+    std::vector<char> block(1 << 16);
+    for (;;) {
+        ssize_t got = ::read(in, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (!WriteAll(out, block.data(), static_cast<size_t>(got))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fchmod(out, info.st_mode & 0777) == 0;
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return std::string();
+    }
+    return temporary;
+}
+
+// Moves `source` into `folder` under stem + extension or the first free numbered name, never replacing
+// anything; the path it got, or empty with the source untouched.
+std::string MoveWithoutReplacing(const std::string& source, const std::string& folder, const std::string& stem,
+                                 const std::string& extension) {
+    std::string placed = RenameToFreeName(source, folder, stem, extension);
+    if (!placed.empty() || errno != EXDEV) {
+        return placed;
+    }
+    // Another file system: the copy is complete on disk before it gets its name, and the source goes last.
+    std::string temporary = CopyToTemporary(source, folder);
+    if (temporary.empty()) {
+        return std::string();
+    }
+    placed = RenameToFreeName(temporary, folder, stem, extension);
+    if (placed.empty()) {
+        ::unlink(temporary.c_str());
+        return std::string();
+    }
+    if (::unlink(source.c_str()) != 0) {
+        // Two copies would print nothing twice but would archive the file twice at the next attempt.
+        ::unlink(placed.c_str());
+        return std::string();
+    }
+    return placed;
 }
 
 std::string TimeStamp() {
@@ -52,24 +173,52 @@ Disposition::Disposition(std::string lockMarker, ErrorReporter& errors, LogLockP
 DisposeResult Disposition::DisposeFile(const std::string& name, const std::string& folder,
                                        const std::string& destinationStem,
                                        const std::string& destinationFolder, const std::string& extension,
-                                       bool locked) {
+                                       bool locked, std::string* placedAt) {
     std::string stem = name.substr(name.find_last_of('/') + 1);
     if (size_t dot = stem.find_last_of('.'); dot != std::string::npos) {
         stem.erase(dot);
     }
     std::string source = WithSlash(folder) + stem + (locked ? lockMarker_ + extension : extension);
 
-    struct stat info {};
-    if (::stat(source.c_str(), &info) == 0 && !(info.st_mode & S_IWUSR)) {
-        ::chmod(source.c_str(), (info.st_mode & 07777) | S_IWUSR);
-    }
+    // No chmod of a read-only file: deleting or renaming a file needs no write permission on it here, and
+    // the file's modes belong to its owner.
     if (!IsFolder(destinationFolder)) {
         errors_.WriteErrorLine("Directory doesn't exist.", destinationFolder.c_str());
-        return DisposeResult::Kept;
+        return DisposeResult::NoFolder;
     }
-    std::string destination = WithSlash(destinationFolder) + destinationStem + "." + extension;
-    return CopyThenDelete(source.c_str(), destination.c_str()) == 0 ? DisposeResult::Moved
-                                                                    : DisposeResult::Failed;
+    if (SameFolder(destinationFolder, folder)) {
+        // Moving a file into the folder it is collected from would print it again at the next pass.
+        errors_.WriteErrorLine("The destination folder is the collection folder.", destinationFolder.c_str());
+        return DisposeResult::NoFolder;
+    }
+    std::string placed = MoveWithoutReplacing(source, destinationFolder, destinationStem, "." + extension);
+    if (placed.empty()) {
+        return DisposeResult::Failed;
+    }
+    if (placedAt) {
+        *placedAt = placed;
+    }
+    return DisposeResult::Moved;
+}
+
+std::string Disposition::SetAside(const std::string& path, const std::string& collectionFolder,
+                                  const std::string& wantedName) {
+    std::string folder = WithSlash(collectionFolder) + kFailedFolder;
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return std::string();
+    }
+    struct stat info {};
+    // A link planted as "failed" would lead the file out of the collection folder.
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::string();
+    }
+    std::string stem = wantedName;
+    std::string extension;
+    if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
+        extension = stem.substr(dot);
+        stem.erase(dot);
+    }
+    return MoveWithoutReplacing(path, folder, stem, extension);
 }
 
 bool Disposition::TakeLogLock(const std::string& log, const std::string& companion) {
@@ -110,14 +259,15 @@ void Disposition::WriteLogLine(const std::string& folderPath, const std::string&
     std::string folder = folderPath.substr(0, folderPath.find_last_of('/') + 1);
     std::string log = folder + "print.log";
     std::string companion = folder + "print.tmp";
-    std::string line = TimeStamp() + " " + displayPath + "\r\n";
+    std::string line = TimeStamp() + " " + EscapeControlCharacters(displayPath) + "\r\n";
 
     if (!TakeLogLock(log, companion)) {
         std::string message = "Failed to write log:" + log + " with " + displayPath;
         errors_.WriteErrorLine(message.c_str(), log.c_str());
         return;
     }
-    int fd = ::open(companion.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // O_NOFOLLOW: a link planted as the log must not make the server append to the file it points to.
+    int fd = ::open(companion.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     bool written = false;
     if (fd >= 0) {
         written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());

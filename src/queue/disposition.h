@@ -1,16 +1,20 @@
 // What happens to a file after its engine ran: the move to its destination folder, the print log line in
 // the collection folder (shared between processes through a rename lock, see doc/print-log.md), and the
-// display form of a locked path.
+// display form of a locked path, and the folder "failed" where files that must not be printed (again) are
+// set aside.
 #pragma once
 
 #include <string>
 
 #include "core/error_reporter.h"
 
+// The folder inside a collection folder that holds the files set aside.
+inline constexpr const char* kFailedFolder = "failed";
+
 enum class DisposeResult {
-    Moved,   // the file is in its destination folder and gone from the collection folder
-    Kept,    // the destination folder does not exist: reported, and the file stays under its locked name
-    Failed,  // the copy or the deletion failed; worth another attempt
+    Moved,     // the file is in its destination folder and gone from the collection folder
+    NoFolder,  // the destination folder does not exist or is the collection folder itself: the file is untouched
+    Failed,    // the file could not be placed (a failed copy, a full disk); it is untouched, worth another attempt
 };
 
 struct LogLockPolicy {
@@ -27,13 +31,24 @@ class Disposition {
     Disposition(std::string lockMarker, ErrorReporter& errors, LogLockPolicy logLock = {});
 
     // Moves folder/N<LockMarker>extension (or folder/N<extension> when not locked; N is the name part of
-    // `name` without its extension) to destinationFolder/destinationStem.extension, replacing a file of that
-    // name.
+    // `name` without its extension) to destinationFolder/destinationStem.extension, or, when that name is
+    // taken (by a file, a folder or a link), to the first free "destinationStem_2.extension",
+    // "destinationStem_3.extension", ... Nothing in the destination folder is ever replaced or written
+    // through. Within one file system the file is renamed; across file systems it is copied to a temporary
+    // name in the destination folder, flushed to disk, given the source's permission bits and renamed into
+    // place, and only then is the source deleted. `placedAt`, when given, receives the path it got.
     DisposeResult DisposeFile(const std::string& name, const std::string& folder,
                               const std::string& destinationStem, const std::string& destinationFolder,
-                              const std::string& extension, bool locked);
+                              const std::string& extension, bool locked, std::string* placedAt = nullptr);
 
-    // Appends "<time stamp> <displayPath>\r\n" to print.log in the folder of folderPath.
+    // Sets a file that must not be printed again, or that failed, aside: moves `path` into the folder
+    // "failed" inside `collectionFolder` (made when missing) under `wantedName`, or the first free name
+    // as above. Returns the path it got, or an empty string when it could not be moved (the file stays).
+    std::string SetAside(const std::string& path, const std::string& collectionFolder,
+                         const std::string& wantedName);
+
+    // Appends "<time stamp> <displayPath>\r\n" to print.log in the folder of folderPath. Control characters
+    // of the path are written as "\xNN", so that a file name cannot break or forge a line.
     void WriteLogLine(const std::string& folderPath, const std::string& displayPath);
 
     // The locked path with its first lock marker replaced by a full stop.

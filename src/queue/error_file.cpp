@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/printable_text.h"
+
 ErrorFile::ErrorFile(std::string errorPath) : errorPath_(std::move(errorPath)) {}
 
 std::string ErrorFile::Path() const {
@@ -18,7 +20,9 @@ std::string ErrorFile::Path() const {
 }
 
 void ErrorFile::WriteErrorLine(const char* message, const char* detail) {
-    std::string line = std::string(message ? message : "") + " (" + (detail ? detail : "") + ")\r\n";
+    // Messages and details carry file names: their control characters must not break or forge a line.
+    std::string line = EscapeControlCharacters(message ? message : "") + " (" +
+                       EscapeControlCharacters(detail ? detail : "") + ")\r\n";
     std::string path = Path();
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {

@@ -7,8 +7,24 @@
 #include "platform/file_mask.h"
 #include "platform/file_search.h"
 #include "platform/rename_no_replace.h"
+#include "platform/stop_request.h"
 
 namespace {
+
+// One spelling of a path for the claims' keys: the same folder may be given with or without a final "/".
+std::string ClaimKey(const std::string& path) {
+    std::string key;
+    key.reserve(path.size());
+    for (char c : path) {
+        if (c != '/' || key.empty() || key.back() != '/') {
+            key += c;
+        }
+    }
+    return key;
+}
+
+// The longest file name that Linux file systems take.
+constexpr size_t kMaxFileNameBytes = 255;
 
 std::string Join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
@@ -63,6 +79,8 @@ std::vector<std::string> FolderMonitor::Search(const std::string& folder, const 
 
 void FolderMonitor::MonitorFolders(bool unlockPass) {
     if (unlockPass) {
+        // The queue these claims belonged to is gone: their files are given back with the rest.
+        claims_.clear();
         TimersOffDuringPass timers(hooks_);
         settings_.Rewind();
         while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
@@ -92,6 +110,9 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
         settings.push_back(setting);
     }
     for (SettingsLLEntry* setting : settings) {
+        if (StopRequested()) {
+            break;
+        }
         if (DynString(setting->GetField(SettingsLLEntry::UseJobs)).IsTrue()) {
             ReadJobFile(*setting);
         } else {
@@ -151,6 +172,7 @@ void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeN
     row.settings = settingName;
     row.status = kStatusOk;
     row.modified = lock.modified;
+    row.originalName = lock.fileName;
     queue_.Append(std::move(row));
 }
 
@@ -162,22 +184,42 @@ FolderMonitor::LockResult FolderMonitor::LockFile(const std::string& fileName, c
     std::string lockedName = Join(folder, base + lockMarker_ + typeName);
 
     struct stat info {};
-    // Only regular files: a job-file line may name a folder or nothing at all.
-    if (::stat(fullName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // Only regular files: a job-file line may name a folder or nothing at all, and a symbolic link may lead
+    // to a file that whoever dropped it cannot read.
+    if (::lstat(fullName.c_str(), &info) != 0) {
+        return result;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        ReportOnce(fullName, "Symbolic links are not collected.");
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return result;
+    }
+    if (base.size() + lockMarker_.size() + typeName.size() > kMaxFileNameBytes) {
+        ReportOnce(fullName, "The file name is too long to lock; the file is left as it is.");
         return result;
     }
     result.modified = info.st_mtime;
+    // Claimed before it is renamed, so that no other server's unlock pass can see it locked but unclaimed;
+    // a file another server claimed first is that server's.
+    FileClaim claim = FileClaim::Take(fullName);
+    if (!claim.Valid() || !claim.Names(fullName)) {
+        return result;
+    }
     if (!RenameNoReplace(fullName, lockedName)) {
         return result;
     }
-    if (::stat(lockedName.c_str(), &info) != 0) {
-        return result;
-    }
-    if (!(info.st_mode & S_IWUSR)) {
-        ::chmod(lockedName.c_str(), (info.st_mode & 07777) | S_IWUSR);
-    }
+    claims_[ClaimKey(lockedName)] = std::move(claim);
     result.baseName = base;
+    result.fileName = fileName;
     return result;
+}
+
+void FolderMonitor::ReportOnce(const std::string& path, const char* message) {
+    if (reported_.insert(path).second && hooks_.reportError) {
+        hooks_.reportError(message, path.c_str());
+    }
 }
 
 void FolderMonitor::UnlockFile(const std::string& fileName, const std::string& folder) {
@@ -187,7 +229,22 @@ void FolderMonitor::UnlockFile(const std::string& fileName, const std::string& f
         return;
     }
     std::string newName = fileName.substr(0, at) + "." + fileName.substr(at + lockMarker_.size());
-    RenameNoReplace(Join(folder, fileName), Join(folder, newName));
+    const std::string lockedPath = Join(folder, fileName);
+    // Only a file whose server is gone: a live server holds its queued files claimed.
+    FileClaim claim = FileClaim::Take(lockedPath);
+    if (!claim.Valid()) {
+        return;
+    }
+    RenameNoReplace(lockedPath, Join(folder, newName));
+}
+
+const FileClaim* FolderMonitor::ClaimOf(const std::string& lockedPath) const {
+    auto found = claims_.find(ClaimKey(lockedPath));
+    return found == claims_.end() ? nullptr : &found->second;
+}
+
+void FolderMonitor::ReleaseClaim(const std::string& lockedPath) {
+    claims_.erase(ClaimKey(lockedPath));
 }
 
 void FolderMonitor::RunPendingMoves(std::vector<std::string>& pendingMoves) {

@@ -5,9 +5,12 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/file_claim.h"
 #include "platform/open_writers.h"
 #include "queue/queue_model.h"
 #include "settings/file_types.h"
@@ -23,6 +26,8 @@ struct MonitorHooks {
     // The e-mail step of a setting, run before its files are collected; may add pending moves.
     std::function<void(SettingsLLEntry&, std::vector<std::string>& pendingMoves)> collectEMail;
     std::string unlockingText = "Unlocking";
+    // Writes one line to the error file ("message (detail)").
+    std::function<void(const char* message, const char* detail)> reportError;
 };
 
 class FolderMonitor {
@@ -30,6 +35,7 @@ class FolderMonitor {
     struct LockResult {
         std::time_t modified = 0;
         std::string baseName;  // empty when the file could not be locked
+        std::string fileName;  // the name the file had before it was locked
     };
 
     FolderMonitor(SettingsLL& settings, QueueModel& queue, std::string lockMarker, MonitorHooks hooks);
@@ -47,10 +53,18 @@ class FolderMonitor {
     // setting's pass, so that the folder is read once for all types rather than once per type.
     void LocalMonitor(SettingsLLEntry& setting, const FileType& type, const std::string& folder,
                       const std::string& settingName, const std::vector<std::string>* listing = nullptr);
-    // Renames folder/fileName to its locked name for `typeName`.
+    // Renames folder/fileName to its locked name for `typeName`. Only regular files are locked: a symbolic
+    // link is never followed, and a name whose locked form would be longer than a file name may be is left
+    // as it is; each is reported with one error line the first time it is seen.
     LockResult LockFile(const std::string& fileName, const std::string& folder, const std::string& typeName);
-    // Gives a locked file its name back: the text before the marker, a full stop, the type name.
+    // Gives a locked file its name back: the text before the marker, a full stop, the type name. A file
+    // that another live server (or this one) holds claimed is left alone: it is in that server's queue.
     void UnlockFile(const std::string& fileName, const std::string& folder);
+
+    // The claim this server holds on a file it locked, by locked path; nullptr when it holds none.
+    const FileClaim* ClaimOf(const std::string& lockedPath) const;
+    // Gives the claim up once the file is disposed of, set aside, or no longer queued.
+    void ReleaseClaim(const std::string& lockedPath);
     // Each request is "source|destination"; existing sources are moved. The list is emptied.
     void RunPendingMoves(std::vector<std::string>& pendingMoves);
 
@@ -71,6 +85,10 @@ class FolderMonitor {
     QueueModel& queue_;
     std::string lockMarker_;
     MonitorHooks hooks_;
+    void ReportOnce(const std::string& path, const char* message);
+
     int minimumFileAge_ = 2;
+    std::set<std::string> reported_;             // paths already reported as not lockable
+    std::map<std::string, FileClaim> claims_;    // by locked path: the files this server has queued
     OpenWriters writers_;  // taken once per collection pass
 };

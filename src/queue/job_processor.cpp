@@ -4,21 +4,27 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
 #include "engines/print_dispatch.h"
+#include "platform/printers.h"
+#include "platform/stop_request.h"
 
 namespace {
 
 bool Exists(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 std::string WithSlash(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
+}
+
+// The name a set-aside file gets: the name it was dropped with, else its unlocked name.
+std::string OwnName(const QueueRow& row) {
+    return row.originalName.empty() ? row.file + "." + row.type : row.originalName;
 }
 
 }  // namespace
@@ -35,25 +41,33 @@ JobProcessor::JobProcessor(Controller& controller)
                                     controller.EngineBusy};
               context.FilenameFooterOn = footerOn;
               context.programFolder = controller.Paths().programFolder;
-              PrintQueuedFile(context, type, setting, lockedPath, displayPath);
+              return PrintQueuedFile(context, type, setting, lockedPath, displayPath);
           },
-          Retry{}) {}
+          Retry{}, SchedulerReachable) {}
 
 JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print,
-                           Retry retry)
-    : controller_(controller), hasEngine_(std::move(hasEngine)), print_(std::move(print)), retry_(retry) {}
+                           Retry retry, SchedulerProbe schedulerProbe)
+    : controller_(controller),
+      hasEngine_(std::move(hasEngine)),
+      print_(std::move(print)),
+      retry_(retry),
+      schedulerProbe_(schedulerProbe ? std::move(schedulerProbe) : SchedulerProbe(SchedulerReachable)) {}
 
 void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
     if (calledFromEMailStep && controller_.ProcessingBusy) {
         return;
     }
     BusyFlag busy(controller_.ProcessingBusy);
+    schedulerCheckedThisPass_ = false;
 
     QueueModel& queue = controller_.Queue();
     const int maxInSpoolers = controller_.MaxInSpoolers;
     int total = 0;
     int index = 0;
     while (index < queue.Count()) {
+        if (StopRequested()) {
+            break;  // the rows left keep their locked names for the next start
+        }
         if (!calledFromEMailStep && maxInSpoolers != 0) {
             total = controller_.SpoolerTotal();
             if (maxInSpoolers < total) {
@@ -69,6 +83,22 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             continue;
         }
         std::string lockedPath = WithSlash(row.path) + row.file + controller_.LockMarker + row.type;
+        if (!Exists(lockedPath)) {
+            // Taken away by its owner: nothing was printed, and nothing is logged.
+            controller_.Errors().WriteErrorLine("The file disappeared before it was printed.", lockedPath.c_str());
+            controller_.Monitor().ReleaseClaim(lockedPath);
+            queue.Remove(index);
+            continue;
+        }
+        if (const FileClaim* claim = controller_.Monitor().ClaimOf(lockedPath); claim && !claim->Names(lockedPath)) {
+            // Something was put in the locked file's place (a link to a file elsewhere, say): the file the
+            // server locked is gone from here, and what stands in its place is not printed.
+            controller_.Errors().WriteErrorLine("The queued file was replaced; it is not printed.",
+                                                lockedPath.c_str());
+            controller_.Monitor().ReleaseClaim(lockedPath);
+            queue.Remove(index);
+            continue;
+        }
         bool print = true;
         if (std::string(row.type) == "HTML") {
             long minimum = DynString(setting->GetField(SettingsLLEntry::HTMLMinLen)).ToInt();
@@ -77,21 +107,54 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
                 print = false;
             }
         }
+        JobOutcome outcome = JobOutcome::Printed;
         if (print) {
+            const std::string printerName = setting->GetField(type->printer);
+            if (!PrinterReachable(printerName)) {
+                ++index;  // waits, locked and queued, for the scheduler to come back
+                continue;
+            }
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
-            print_(*type, *setting, lockedPath, controller_.Disposer().UnmarkedPath(lockedPath), footerOn);
+            outcome = print_(*type, *setting, lockedPath, controller_.Disposer().UnmarkedPath(lockedPath), footerOn);
+            if (outcome == JobOutcome::Failed && printerName != kBuiltinPdfPrinter) {
+                // A scheduler that went away during the job is not the file's fault.
+                schedulerCheckedThisPass_ = false;
+                if (!PrinterReachable(printerName)) {
+                    outcome = JobOutcome::Waiting;
+                }
+            }
             // The user may have removed or reordered rows while the engine let the message loop run.
             setting = controller_.SettingsList().FindByName(row.settings.c_str());
         }
-        if (setting) {
-            Dispose(row, *type, *setting, lockedPath, print);
-        }
         int now = queue.IndexOf(row.id);
-        if (now >= 0) {
-            queue.Remove(now);
+        if (outcome == JobOutcome::Waiting) {
+            index = now >= 0 ? now + 1 : index;
+            continue;
         }
-        if (setting && DynString(setting->GetField(SettingsLLEntry::WriteLogEntry)).IsTrue()) {
+        if (outcome == JobOutcome::Failed) {
+            SetAside(row, lockedPath, "The file could not be printed and was set aside.");
+        } else if (!print) {
+            ::unlink(lockedPath.c_str());  // too short to print, as the HTMLMinLen setting asks
+        } else if (setting) {
+            DisposePrinted(row, *type, *setting, lockedPath);
+        } else {
+            SetAside(row, lockedPath, "The file was printed, but its setting is gone; it was set aside.");
+        }
+        if (!Exists(lockedPath)) {
+            controller_.Monitor().ReleaseClaim(lockedPath);
+        }
+        now = queue.IndexOf(row.id);
+        if (now >= 0) {
+            if (Exists(lockedPath)) {
+                queue.SetStatus(now, kStatusPaused);  // could not be set aside: kept, locked, for a person
+                ++now;
+            } else {
+                queue.Remove(now);
+            }
+        }
+        if (outcome == JobOutcome::Printed && print && setting &&
+            DynString(setting->GetField(SettingsLLEntry::WriteLogEntry)).IsTrue()) {
             controller_.Disposer().WriteLogLine(WithSlash(row.path),
                                                 controller_.Disposer().UnmarkedPath(lockedPath));
         }
@@ -105,28 +168,62 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
     }
 }
 
-void JobProcessor::Dispose(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
-                           const std::string& lockedPath, bool print) {
-    std::string destination = print ? setting.GetField(type.moveDir) : std::string();
-    if (!destination.empty() && Exists(lockedPath)) {
-        for (int attempt = 1; attempt <= retry_.attempts; ++attempt) {
-            DisposeResult result = controller_.Disposer().DisposeFile(row.file, WithSlash(row.path), row.file,
-                                                                      destination, row.type, true);
-            if (result == DisposeResult::Moved) {
-                return;
-            }
-            if (result == DisposeResult::Kept) {
-                return;  // reported; the file stays under its locked name
-            }
-            if (attempt == retry_.attempts) {
-                // Never delete a printed original that could not be archived: it stays under its locked name.
-                controller_.Errors().WriteErrorLine("Failed to move file.", lockedPath.c_str());
-                return;
-            }
-            QThread::msleep(static_cast<unsigned long>(retry_.waitMilliseconds));
+void JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
+                                  const std::string& lockedPath) {
+    std::string destination = setting.GetField(type.moveDir);
+    if (destination.empty()) {
+        ::unlink(lockedPath.c_str());
+        return;
+    }
+    for (int attempt = 1; attempt <= retry_.attempts; ++attempt) {
+        DisposeResult result = controller_.Disposer().DisposeFile(row.file, WithSlash(row.path), row.file,
+                                                                  destination, row.type, true);
+        if (result == DisposeResult::Moved) {
+            return;
+        }
+        if (result == DisposeResult::NoFolder) {
+            break;  // reported by DisposeFile
+        }
+        if (attempt == retry_.attempts) {
+            controller_.Errors().WriteErrorLine("Failed to move file.", lockedPath.c_str());
+            break;
+        }
+        if (!SleepUnlessStopped(retry_.waitMilliseconds)) {
+            break;
         }
     }
-    if (Exists(lockedPath)) {
-        ::unlink(lockedPath.c_str());
+    // Printed, so it must never be printed again: set aside, not given back to the collection folder.
+    SetAside(row, lockedPath, "The file was printed but could not be moved; it was set aside.");
+}
+
+void JobProcessor::SetAside(const QueueRow& row, const std::string& lockedPath, const char* why) {
+    std::string placed = controller_.Disposer().SetAside(lockedPath, row.path, OwnName(row));
+    if (placed.empty()) {
+        controller_.Errors().WriteErrorLine("The file could not be set aside and keeps its locked name.",
+                                            lockedPath.c_str());
+        return;
     }
+    controller_.Errors().WriteErrorLine(why, placed.c_str());
+}
+
+bool JobProcessor::PrinterReachable(const std::string& printerName) {
+    if (printerName == kBuiltinPdfPrinter) {
+        return true;
+    }
+    if (!schedulerCheckedThisPass_) {
+        schedulerCheckedThisPass_ = true;
+        bool reachable = ProbeScheduler();
+        if (reachable == schedulerDown_) {
+            schedulerDown_ = !reachable;
+            controller_.Errors().WriteErrorLine(
+                reachable ? "The print scheduler can be reached again; waiting jobs are printed."
+                          : "The print scheduler cannot be reached; jobs for its printers wait in the queue.",
+                printerName.c_str());
+        }
+    }
+    return !schedulerDown_;
+}
+
+bool JobProcessor::ProbeScheduler() {
+    return schedulerProbe_();
 }

@@ -19,6 +19,8 @@ struct QueueRow {
     std::string status = kStatusOk;
     std::string dateTime;  // empty: made from `modified` when asked for (formatting is costly)
     std::time_t modified = 0;
+    // The file's name before it was locked (not shown); empty for rows made from text.
+    std::string originalName;
     // Given by the queue on Append; identifies the row while the rows around it come and go.
     unsigned long long id = 0;
 

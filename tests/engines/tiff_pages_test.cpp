@@ -112,4 +112,30 @@ TEST(TiffPagesTest, FailuresSayWhatFailed) {
     EXPECT_THROW(damaged.Load(3), std::runtime_error);
 }
 
+TEST(TiffPagesTest, APageDeclaringAHugeRasterIsRefusedBeforeDecoding) {
+    // A few bytes of Group 4 data under a header that declares 100000 x 100000 pixels (1.25 GB at one bit).
+    TempFolder folder;
+    const std::string file = folder.File("huge.tif");
+    TIFF* tiff = TIFFOpen(file.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 100000u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 100000u);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 100000u);
+    char data[16] = {};
+    ASSERT_EQ(TIFFWriteRawStrip(tiff, 0, data, sizeof data), static_cast<tmsize_t>(sizeof data));
+    TIFFClose(tiff);
+
+    TiffPages pages(file);
+    try {
+        pages.Load(1);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("too large to decode"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace

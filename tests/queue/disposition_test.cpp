@@ -29,42 +29,113 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-TEST(DisposeFile, MovesTheLockedFileReplacingAnOlderCopy) {
-    TempFolder in, out;
+TEST(DisposeFile, NeverReplacesAnythingAtTheDestination) {
+    TempFolder in, out, outside;
     RecordingErrors errors;
     Disposition disposition("_kv@lk_", errors);
-    WriteFile(in / "report_old_kv@lk_TIFF", "new");
-    WriteFile(out / "report_old.TIFF", "older and longer");
-    ::chmod((in / "report_old_kv@lk_TIFF").c_str(), 0444);
+    WriteFile(out / "report.TIFF", "older and longer");
+    WriteFile(outside / "target", "not ours");
+    fs::create_symlink(outside / "target", out / "report_2.TIFF");  // a link planted at the next name
+    fs::create_directory(out / "report_3.TIFF");
+    WriteFile(in / "report_kv@lk_TIFF", "new");
+    ::chmod((in / "report_kv@lk_TIFF").c_str(), 0440);
 
-    EXPECT_EQ(
-        disposition.DisposeFile("report_old", in.Path() + "/", "report_old", out.Path() + "/", "TIFF", true),
-        DisposeResult::Moved);
-    EXPECT_EQ(ReadText(out / "report_old.TIFF"), "new");
+    std::string placed;
+    EXPECT_EQ(disposition.DisposeFile("report", in.Path() + "/", "report", out.Path() + "/", "TIFF", true, &placed),
+              DisposeResult::Moved);
+    EXPECT_EQ(placed, out / "report_4.TIFF");
+    EXPECT_EQ(ReadText(out / "report_4.TIFF"), "new");
+    EXPECT_EQ(ReadText(out / "report.TIFF"), "older and longer");
+    EXPECT_EQ(ReadText(outside / "target"), "not ours");
     EXPECT_TRUE(FilesIn(in.Path()).empty());
     EXPECT_TRUE(errors.lines.empty());
+    // The server changes no file's modes.
+    struct stat info {};
+    ASSERT_EQ(::stat((out / "report_4.TIFF").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0440u);
 }
 
-TEST(DisposeFile, AMissingDestinationFolderIsReportedAndTheFileKept) {
+TEST(DisposeFile, AMissingOrLoopingDestinationFolderIsReportedAndTheFileUntouched) {
     TempFolder in;
     RecordingErrors errors;
     Disposition disposition("_kv@lk_", errors);
     WriteFile(in / "scan_kv@lk_TIFF");
     std::string missing = in / "no-such-folder";
 
-    EXPECT_EQ(disposition.DisposeFile("scan", in.Path(), "scan", missing, "TIFF", true), DisposeResult::Kept);
-    EXPECT_EQ(errors.lines, std::vector<std::string>{"Directory doesn't exist. (" + missing + ")"});
+    EXPECT_EQ(disposition.DisposeFile("scan", in.Path(), "scan", missing, "TIFF", true), DisposeResult::NoFolder);
+    EXPECT_EQ(disposition.DisposeFile("scan", in.Path(), "scan", in.Path() + "/./", "TIFF", true),
+              DisposeResult::NoFolder);
+    EXPECT_EQ(errors.lines, (std::vector<std::string>{
+                                "Directory doesn't exist. (" + missing + ")",
+                                "The destination folder is the collection folder. (" + in.Path() + "/./)"}));
     EXPECT_EQ(FilesIn(in.Path()), std::set<std::string>{"scan_kv@lk_TIFF"});
 }
 
-TEST(DisposeFile, AFailedCopyKeepsTheSource) {
-    TempFolder in, out;
+TEST(DisposeFile, AcrossFileSystemsTheCopyIsCompleteBeforeItGetsItsName) {
+    // /dev/shm is a tmpfs on Linux, the temporary folder usually is not; skip where both are one.
+    struct stat shm {}, tmp {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(fs::temp_directory_path().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
+        GTEST_SKIP() << "needs /dev/shm on another file system";
+    }
+    TempFolder in;
+    std::string out = "/dev/shm/kelvane-dispose-XXXXXX";
+    ASSERT_NE(::mkdtemp(out.data()), nullptr);
     RecordingErrors errors;
     Disposition disposition("_kv@lk_", errors);
-    WriteFile(in / "a_kv@lk_PDF");
-    fs::create_directory(out / "a.PDF");  // the destination name is taken by a folder
-    EXPECT_EQ(disposition.DisposeFile("a", in.Path(), "a", out.Path(), "PDF", true), DisposeResult::Failed);
-    EXPECT_TRUE(fs::exists(in / "a_kv@lk_PDF"));
+    WriteFile(in / "a_kv@lk_PDF", std::string(300000, 'p'));
+    ::chmod((in / "a_kv@lk_PDF").c_str(), 0604);
+    WriteFile(out + "/a.PDF", "kept");
+
+    EXPECT_EQ(disposition.DisposeFile("a", in.Path(), "a", out, "PDF", true), DisposeResult::Moved);
+    EXPECT_EQ(FilesIn(out), (std::set<std::string>{"a.PDF", "a_2.PDF"}));
+    EXPECT_EQ(ReadText(out + "/a.PDF"), "kept");
+    EXPECT_EQ(ReadText(out + "/a_2.PDF"), std::string(300000, 'p'));
+    struct stat info {};
+    ASSERT_EQ(::stat((out + "/a_2.PDF").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0604u);
+    EXPECT_TRUE(FilesIn(in.Path()).empty());
+    fs::remove_all(out);
+}
+
+TEST(DisposeFile, AFullDiskKeepsTheSourceAndEveryArchivedFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    TempFolder in, mountPoint;
+    if (std::system(("mount -t tmpfs -o size=64k kelvane-full " + mountPoint.Path() + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    RecordingErrors errors;
+    Disposition disposition("_kv@lk_", errors);
+    WriteFile(mountPoint / "big.TIFF", "archived earlier");
+    WriteFile(in / "big_kv@lk_TIFF", std::string(256 * 1024, 'b'));
+
+    EXPECT_EQ(disposition.DisposeFile("big", in.Path(), "big", mountPoint.Path(), "TIFF", true),
+              DisposeResult::Failed);
+    EXPECT_EQ(ReadText(in / "big_kv@lk_TIFF").size(), 256u * 1024);
+    EXPECT_EQ(FilesIn(mountPoint.Path()), std::set<std::string>{"big.TIFF"});
+    EXPECT_EQ(ReadText(mountPoint / "big.TIFF"), "archived earlier");
+    std::system(("umount " + mountPoint.Path()).c_str());
+}
+
+TEST(SetAside, MovesIntoTheFailedFolderUnderAFreeName) {
+    TempFolder in, outside;
+    RecordingErrors errors;
+    Disposition disposition("_kv@lk_", errors);
+    WriteFile(in / "a_kv@lk_PNG", "one");
+    EXPECT_EQ(disposition.SetAside(in / "a_kv@lk_PNG", in.Path(), "a.b.png"), in / "failed/a.b.png");
+    WriteFile(in / "a_kv@lk_PNG", "two");
+    EXPECT_EQ(disposition.SetAside(in / "a_kv@lk_PNG", in.Path(), "a.b.png"), in / "failed/a.b_2.png");
+    EXPECT_EQ(ReadText(in / "failed/a.b.png"), "one");
+
+    // A link planted as "failed" does not lead the file out of the collection folder.
+    TempFolder other;
+    fs::create_directory_symlink(outside.Path(), other / "failed");
+    WriteFile(other / "x_kv@lk_PNG");
+    EXPECT_EQ(disposition.SetAside(other / "x_kv@lk_PNG", other.Path(), "x.png"), "");
+    EXPECT_TRUE(fs::exists(other / "x_kv@lk_PNG"));
+    EXPECT_TRUE(FilesIn(outside.Path()).empty());
 }
 
 TEST(UnmarkedPath, ReplacesTheFirstMarkerByAFullStop) {
@@ -93,6 +164,22 @@ TEST(PrintLog, LinesAreAppendedUnderTheRenameLock) {
     EXPECT_EQ(lines[0].substr(25), in / "a.TIFF\r");
     EXPECT_EQ(lines[1].substr(25), in / "b.PNG\r");
     EXPECT_TRUE(errors.lines.empty());
+}
+
+TEST(PrintLog, ControlCharactersCannotForgeALineAndALinkIsNotWrittenThrough) {
+    TempFolder in, outside;
+    RecordingErrors errors;
+    Disposition disposition("_kv@lk_", errors);
+    disposition.WriteLogLine(in.Path() + "/", in / "x\r\nMon Jan 01 00:00:00 2001 forged.TXT");
+    std::vector<std::string> lines = Lines(ReadText(in / "print.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(25), in / "x\\x0D\\x0AMon Jan 01 00:00:00 2001 forged.TXT\r");
+
+    TempFolder linked;
+    WriteFile(outside / "victim", "untouched");
+    fs::create_symlink(outside / "victim", linked / "print.log");
+    disposition.WriteLogLine(linked.Path() + "/", linked / "a.TXT");
+    EXPECT_EQ(ReadText(outside / "victim"), "untouched");
 }
 
 TEST(PrintLog, GivesUpAfterTwentyAttempts) {

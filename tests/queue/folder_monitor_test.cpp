@@ -52,9 +52,10 @@ TEST_F(CollectionTest, ACollectionPassLocksMatchingFilesOfEveryEnabledType) {
     EXPECT_EQ(FilesIn(f), (std::set<std::string>{"scan_kv@lk_TIFF", "photo_kv@lk_JPG", "readonly_kv@lk_PNG",
                                                  "page_kv@lk_HTML", "page.html", "doc_kv@lk_PDF", "note.txt",
                                                  "keep.xyz", ".hidden.tif", "folder.tif"}));
+    // Locking changes no file's modes: renaming needs no write permission on the file.
     struct stat info {};
     ASSERT_EQ(::stat((folder_ / "readonly_kv@lk_PNG").c_str(), &info), 0);
-    EXPECT_TRUE(info.st_mode & S_IWUSR);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
     EXPECT_EQ(timerStates_, (std::vector<bool>{false, true}));
 
     // Once the first is processed, the second is collected.
@@ -122,6 +123,59 @@ TEST_F(CollectionTest, TheUnlockPassGivesLockedFilesTheirNamesBack) {
 
     monitor_.MonitorFolders(false);
     EXPECT_EQ(FilesIn(folder_.Path()).count("scan_kv@lk_TIFF"), 1u);
+}
+
+TEST_F(CollectionTest, AFileStrandedByACrashIsCollectedAgainByTheDefaultMask) {
+    // A server killed while fax.tif was queued: the next start names it fax.TIFF, which "*.tif" takes.
+    WriteFile(folder_ / "fax_kv@lk_TIFF");
+    monitor_.MonitorFolders(true);
+    EXPECT_EQ(FilesIn(folder_.Path()), std::set<std::string>{"fax.TIFF"});
+    WriteFile(folder_ / "fax.TIFF");  // old enough to be taken
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"TIFF fax " + folder_.Path() + " Office Ok"});
+}
+
+TEST_F(CollectionTest, LinksAndOverlongNamesAreNeverLockedAndReportedOnce) {
+    TempFolder outside;
+    WriteFile(outside / "secret.txt", "not for you");
+    ::chmod((outside / "secret.txt").c_str(), 0400);
+    fs::create_symlink(outside / "secret.txt", folder_ / "evil.txt");
+    fs::create_directory_symlink(outside.Path(), folder_ / "dir.txt");
+    fs::create_symlink(folder_ / "nowhere", folder_ / "dangling.txt");
+    const std::string longName = std::string(250, 'n') + ".txt";  // 250 + "_kv@lk_TXT" > 255 bytes
+    WriteFile(folder_ / longName);
+
+    monitor_.MonitorFolders(false);
+    monitor_.MonitorFolders(false);
+
+    EXPECT_EQ(queue_.Count(), 0);
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"evil.txt", "dir.txt", "dangling.txt", longName}));
+    EXPECT_EQ(errors_, (std::vector<std::string>{
+                           "Symbolic links are not collected. (" + (folder_ / "evil.txt") + ")",
+                           "The file name is too long to lock; the file is left as it is. (" +
+                               (folder_ / longName) + ")",
+                       }));
+    struct stat info {};
+    ASSERT_EQ(::stat((outside / "secret.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0400u);
+    EXPECT_EQ(ReadText(outside / "secret.txt"), "not for you");
+}
+
+TEST_F(CollectionTest, TheUnlockPassLeavesFilesThatALiveServerHolds) {
+    // Another server on the same folder: its queued file is claimed for as long as it runs.
+    SettingsLL otherSettings;
+    QueueModel otherQueue;
+    auto other = std::make_unique<FolderMonitor>(otherSettings, otherQueue, "_kv@lk_", MonitorHooks{});
+    WriteFile(folder_ / "theirs.txt");
+    ASSERT_EQ(other->LockFile("theirs.txt", folder_.Path(), "TXT").baseName, "theirs");
+    WriteFile(folder_ / "orphan_kv@lk_TXT");  // left by a server that died
+
+    monitor_.MonitorFolders(true);
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"theirs_kv@lk_TXT", "orphan.TXT"}));
+
+    other.reset();  // that server ends: its claims go with it
+    monitor_.MonitorFolders(true);
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"theirs.TXT", "orphan.TXT"}));
 }
 
 TEST_F(CollectionTest, PendingMovesRunAndEmptyTheList) {

@@ -1,5 +1,8 @@
 #include "queue/job_processor.h"
 
+#include <map>
+
+#include "platform/stop_request.h"
 #include "queue_fixture.h"
 #include "settings/settings_file.h"
 
@@ -22,9 +25,18 @@ class JobProcessorTest : public ::testing::Test {
             [this](const FileType&, SettingsLLEntry&, const std::string& locked, const std::string& display,
                    bool footer) {
                 EXPECT_TRUE(fs::exists(locked));
-                printed_.push_back(fs::path(display).filename().string() + (footer ? "+footer" : ""));
+                std::string name = fs::path(display).filename().string();
+                auto planned = outcomes_.find(name);
+                JobOutcome outcome = planned == outcomes_.end() ? JobOutcome::Printed : planned->second;
+                if (outcome == JobOutcome::Printed) {
+                    printed_.push_back(name + (footer ? "+footer" : ""));
+                }
+                if (stopAfter_ == name) {
+                    RequestStop();
+                }
+                return outcome;
             },
-            JobProcessor::Retry{3, 1});
+            JobProcessor::Retry{3, 1}, [this] { return schedulerUp_; });
         QObject::connect(controller_.get(), &Controller::statusChanged,
                          [this](const QString& text, bool warning) {
                              status_.push_back({text.toStdString(), warning});
@@ -50,12 +62,16 @@ class JobProcessorTest : public ::testing::Test {
         return rows;
     }
     std::string ErrorLines() const { return ReadText(program_ / "kelvane_errors.err"); }
+    void TearDown() override { ClearStopRequest(); }
 
     TempFolder program_, in_, out_;
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<JobProcessor> processor_;
     SettingsLLEntry* setting_ = nullptr;
     std::vector<std::string> printed_;
+    std::map<std::string, JobOutcome> outcomes_;  // by display name; Printed when absent
+    bool schedulerUp_ = true;
+    std::string stopAfter_;
     std::vector<std::pair<std::string, bool>> status_;
     int spoolerJobs_ = 0;
 };
@@ -89,20 +105,139 @@ TEST_F(JobProcessorTest, PrintedFilesAreMovedAndLogged) {
     EXPECT_NE(ReadText(in_ / "print.log").find(in_ / "report_old.TIFF\r\n"), std::string::npos);
 }
 
-TEST_F(JobProcessorTest, AFileThatCannotBeArchivedIsKeptAndReported) {
+TEST_F(JobProcessorTest, APrintedFileThatCannotBeArchivedIsSetAsideNeverPrintedAgain) {
     std::string missing = out_ / "missing";
     setting_->SetField(SettingsLLEntry::TifMoveDir, missing.c_str());
-    fs::create_directory(out_ / "x.PNG");  // the destination name is taken by a folder: every copy fails
+    fs::create_directory(out_ / "x.PNG");  // taken by a folder: the file gets a free name instead
     setting_->SetField(SettingsLLEntry::PngMoveDir, out_.Path().c_str());
+    setting_->SetField(SettingsLLEntry::JpgMoveDir, in_.Path().c_str());  // the collection folder itself
+    setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");
     Queue("TIFF", "scan");
     Queue("PNG", "x");
+    Queue("JPG", "loop");
 
     processor_->ProcessJobs(false);
 
     EXPECT_TRUE(Remaining().empty());
-    EXPECT_EQ(FilesIn(in_.Path()), (std::set<std::string>{"scan_kv@lk_TIFF", "x_kv@lk_PNG"}));
-    EXPECT_EQ(ErrorLines(), "Directory doesn't exist. (" + missing + ")\r\nFailed to move file. (" +
-                                (in_ / "x_kv@lk_PNG") + ")\r\n");
+    EXPECT_EQ(FilesIn(in_.Path()), (std::set<std::string>{"failed", "print.log"}));
+    EXPECT_EQ(FilesIn(in_ / "failed"), (std::set<std::string>{"scan.TIFF", "loop.JPG"}));
+    EXPECT_EQ(FilesIn(out_.Path()), (std::set<std::string>{"x.PNG", "x_2.PNG"}));
+    EXPECT_EQ(ErrorLines(), "Directory doesn't exist. (" + missing + ")\r\n" +
+                                "The file was printed but could not be moved; it was set aside. (" +
+                                (in_ / "failed/scan.TIFF") + ")\r\n" +
+                                "The destination folder is the collection folder. (" + in_.Path() + ")\r\n" +
+                                "The file was printed but could not be moved; it was set aside. (" +
+                                (in_ / "failed/loop.JPG") + ")\r\n");
+    // All three printed: each is logged once.
+    std::string log = ReadText(in_ / "print.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+}
+
+TEST_F(JobProcessorTest, AFailedJobIsSetAsideUnderItsOwnNameAndNotLogged) {
+    setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");  // no destination: printed files are deleted
+    outcomes_["bad.PNG"] = JobOutcome::Failed;
+    Queue("PNG", "bad");
+    Queue("PNG", "good");
+    fs::create_directory(in_ / "failed");
+    WriteFile(in_ / "failed/bad.PNG", "an earlier one");
+
+    processor_->ProcessJobs(false);
+
+    EXPECT_EQ(printed_, std::vector<std::string>{"good.PNG"});
+    EXPECT_TRUE(Remaining().empty());
+    EXPECT_EQ(FilesIn(in_ / "failed"), (std::set<std::string>{"bad.PNG", "bad_2.PNG"}));
+    EXPECT_EQ(ReadText(in_ / "failed/bad.PNG"), "an earlier one");
+    EXPECT_EQ(ReadText(in_ / "failed/bad_2.PNG"), "data");
+    EXPECT_EQ(ErrorLines(),
+              "The file could not be printed and was set aside. (" + (in_ / "failed/bad_2.PNG") + ")\r\n");
+    std::string log = ReadText(in_ / "print.log");
+    EXPECT_EQ(log.find("bad"), std::string::npos);
+    EXPECT_NE(log.find("good.PNG"), std::string::npos);
+}
+
+TEST_F(JobProcessorTest, AFileTakenAwayWhileQueuedIsReportedNotLogged) {
+    setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");
+    Queue("PNG", "gone");
+    fs::remove(in_ / "gone_kv@lk_PNG");
+    processor_->ProcessJobs(false);
+    EXPECT_TRUE(printed_.empty());
+    EXPECT_TRUE(Remaining().empty());
+    EXPECT_FALSE(fs::exists(in_ / "print.log"));
+    EXPECT_EQ(ErrorLines(),
+              "The file disappeared before it was printed. (" + (in_ / "gone_kv@lk_PNG") + ")\r\n");
+}
+
+TEST_F(JobProcessorTest, JobsForCupsPrintersWaitWhileTheSchedulerIsDown) {
+    setting_->SetField(SettingsLLEntry::PngPrinter, "KelvanePDF");
+    setting_->SetField(SettingsLLEntry::TifPrinter, "office-laser");
+    Queue("TIFF", "fax");  // a named CUPS printer
+    Queue("JPG", "photo");  // "default"
+    Queue("PNG", "local");  // the built-in printer needs no scheduler
+    schedulerUp_ = false;
+
+    processor_->ProcessJobs(false);
+    processor_->ProcessJobs(false);
+    EXPECT_EQ(printed_, std::vector<std::string>{"local.PNG"});
+    EXPECT_EQ(Remaining(), (std::vector<std::string>{"fax", "photo"}));
+    EXPECT_TRUE(fs::exists(in_ / "fax_kv@lk_TIFF"));
+
+    schedulerUp_ = true;
+    processor_->ProcessJobs(false);
+    EXPECT_EQ(printed_, (std::vector<std::string>{"local.PNG", "fax.TIFF", "photo.JPG"}));
+    EXPECT_TRUE(Remaining().empty());
+    EXPECT_EQ(ErrorLines(),
+              "The print scheduler cannot be reached; jobs for its printers wait in the queue. (office-laser)\r\n"
+              "The print scheduler can be reached again; waiting jobs are printed. (office-laser)\r\n");
+}
+
+TEST_F(JobProcessorTest, AJobFailingBecauseTheSchedulerWentAwayWaits) {
+    Queue("TIFF", "fax");
+    // Up when the job starts, gone when it failed.
+    int probes = 0;
+    processor_ = std::make_unique<JobProcessor>(
+        *controller_, [](const FileType&, SettingsLLEntry&) { return true; },
+        [](const FileType&, SettingsLLEntry&, const std::string&, const std::string&, bool) {
+            return JobOutcome::Failed;
+        },
+        JobProcessor::Retry{3, 1}, [&probes] { return ++probes == 1; });
+    processor_->ProcessJobs(false);
+    EXPECT_EQ(Remaining(), std::vector<std::string>{"fax"});
+    EXPECT_TRUE(fs::exists(in_ / "fax_kv@lk_TIFF"));
+    EXPECT_FALSE(fs::exists(in_ / "failed"));
+}
+
+TEST_F(JobProcessorTest, AQueuedFileSwappedForALinkIsNotPrinted) {
+    TempFolder outside;
+    WriteFile(outside / "secret", "not for you");
+    WriteFile(in_ / "swap.png");
+    ASSERT_EQ(controller_->Monitor().LockFile("swap.png", in_.Path(), "PNG").baseName, "swap");
+    QueueRow row;
+    row.type = "PNG";
+    row.file = "swap";
+    row.path = in_.Path();
+    row.settings = "Office";
+    controller_->Queue().Append(row);
+    fs::remove(in_ / "swap_kv@lk_PNG");
+    fs::create_symlink(outside / "secret", in_ / "swap_kv@lk_PNG");
+
+    processor_->ProcessJobs(false);
+
+    EXPECT_TRUE(printed_.empty());
+    EXPECT_TRUE(Remaining().empty());
+    EXPECT_EQ(ReadText(outside / "secret"), "not for you");
+    EXPECT_TRUE(fs::is_symlink(in_ / "swap_kv@lk_PNG"));
+    EXPECT_EQ(ErrorLines(),
+              "The queued file was replaced; it is not printed. (" + (in_ / "swap_kv@lk_PNG") + ")\r\n");
+}
+
+TEST_F(JobProcessorTest, AStopRequestEndsProcessingBetweenJobs) {
+    stopAfter_ = "a.PNG";
+    Queue("PNG", "a");
+    Queue("PNG", "b");
+    processor_->ProcessJobs(false);
+    EXPECT_EQ(printed_, std::vector<std::string>{"a.PNG"});
+    EXPECT_EQ(Remaining(), std::vector<std::string>{"b"});
+    EXPECT_TRUE(fs::exists(in_ / "b_kv@lk_PNG"));
 }
 
 TEST_F(JobProcessorTest, AShortHtmlFileIsDeletedUnprinted) {

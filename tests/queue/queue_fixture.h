@@ -108,6 +108,10 @@ class CollectionTest : public ::testing::Test {
                                             ++spoolerCounts_;
                                             return maxInSpoolers_ != 0 && maxInSpoolers_ < spoolerTotal_;
                                         },
-                                        nullptr, "Unlocking"}};
+                                        nullptr, "Unlocking",
+                                        [this](const char* message, const char* detail) {
+                                            errors_.push_back(std::string(message) + " (" + detail + ")");
+                                        }}};
+    std::vector<std::string> errors_;
     SettingsLLEntry* setting_ = nullptr;
 };

@@ -192,6 +192,15 @@ TEST_F(SettingsFileTest, StartupWithADamagedFileKeepsACopyAndWritesBackWhatWasRe
     SettingsLL reloaded;
     LoadSettingsFile(reloaded, path_);
     EXPECT_EQ(Names(reloaded), (std::vector<std::string>{"A", ""}));
+
+    // A second damage keeps its own copy; the first one's stays as it was.
+    Bytes second = damaged;
+    second.push_back(0x42);
+    WriteBytes(path_, second);
+    SettingsLL again;
+    EXPECT_EQ(LoadSettingsAtStartup(again, path_, error), StartupLoad::Repaired);
+    EXPECT_EQ(ReadBytes(path_ + ".damaged"), damaged);
+    EXPECT_EQ(ReadBytes(path_ + ".damaged.2"), second);
 }
 
 TEST_F(SettingsFileTest, SavingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
