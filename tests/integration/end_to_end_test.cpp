@@ -212,3 +212,44 @@ TEST_F(EndToEndTest, PausedRowsWaitAndRowsOfAGoneSettingStay) {
     EXPECT_EQ(jobs[0].title, "DavodavOvi: " + in_ + "/second.PNG");
     EXPECT_TRUE(fs::exists(in_ + "/first_kv@lk_PNG"));
 }
+
+TEST_F(EndToEndTest, ADamagedImageIsSetAsideNotMovedNorLogged) {
+    std::ofstream(in_ + "/broken.png") << "this is no PNG";
+    SetOld(in_ + "/broken.png");
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 1);
+    controller_->tmrProcessJobsTimer();
+
+    EXPECT_EQ(controller_->Queue().Count(), 0);
+    EXPECT_TRUE(ActiveJobs("kv-held").empty());
+    EXPECT_EQ(ReadText(in_ + "/failed/broken.png"), "this is no PNG");
+    EXPECT_FALSE(fs::exists(out_ + "/broken.PNG"));
+    EXPECT_FALSE(fs::exists(in_ + "/print.log"));
+    EXPECT_NE(Errors().find("The file could not be printed and was set aside. (" + in_ + "/failed/broken.png)"),
+              std::string::npos)
+        << Errors();
+}
+
+TEST_F(EndToEndTest, WhileTheSchedulerIsDownJobsWaitAndPrintWhenItIsBack) {
+    Drop("photo.png", "PNG");
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 1);
+
+    // The client now talks to a socket where no scheduler listens, as when CUPS is stopped.
+    const std::string server = cupsServer();
+    cupsSetServer((root_.path().toStdString() + "/no-scheduler.sock").c_str());
+    controller_->tmrProcessJobsTimer();
+    controller_->tmrProcessJobsTimer();
+    cupsSetServer(server.c_str());
+    EXPECT_EQ(controller_->Queue().Count(), 1);
+    EXPECT_TRUE(fs::exists(in_ + "/photo_kv@lk_PNG"));
+    EXPECT_TRUE(ActiveJobs("kv-held").empty());
+
+    controller_->tmrProcessJobsTimer();
+    EXPECT_EQ(controller_->Queue().Count(), 0);
+    EXPECT_EQ(ActiveJobs("kv-held").size(), 1u);
+    EXPECT_TRUE(fs::exists(out_ + "/photo.PNG"));
+    EXPECT_EQ(Errors(),
+              "The print scheduler cannot be reached; jobs for its printers wait in the queue. (kv-held)\r\n"
+              "The print scheduler can be reached again; waiting jobs are printed. (kv-held)\r\n");
+}
