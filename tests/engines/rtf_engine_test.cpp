@@ -157,7 +157,7 @@ TEST_F(RtfEngineTest, RealDocumentPrintsItsTextInOrderWithAccentsAndFonts) {
         "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman\\fcharset0 Times New Roman;}}\n"
         "{\\colortbl;\\red0\\green0\\blue255;}\n"
         "{\\*\\generator Hidden generator;}{\\info{\\title Hidden title}}\n"
-        "{\\header Hidden header\\par}\n"
+        "{\\*\\bkmkstart Hidden bookmark}{\\v Hidden text}\n"
         "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\n"
         "\\pard\\qc\\f0\\fs32\\b Quarterly Report\\b0\\par\n"
         "\\pard\\ql\\f1\\fs24 The caf\\'e9 near the station charges \\u8364?4 for a coffee.\\par\n"
