@@ -123,6 +123,7 @@ struct RtfRow {
 
 struct RtfTable {
     std::vector<RtfRow> rows;
+    bool pageBreakBefore = false;  // \page or a section starting on a new page just before the table
 };
 
 // A paragraph, or a table when `isTable`.

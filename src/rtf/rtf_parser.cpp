@@ -1382,9 +1382,10 @@ class Parser {
         sink.runs.clear();
         sink.hiddenSeen = false;
         ApplyList(block.paragraph);
-        if (sink.kind == SinkKind::kBody && level == 0) {
+        if (sink.kind == SinkKind::kBody && (level == 0 || sink.tables.empty())) {
             if (pageBreak_ || (sectionEnded_ && sectionBreaks_)) {
-                block.paragraph.pageBreakBefore = true;
+                // A table that starts here takes the break; CloseTables hands it over.
+                (level == 0 ? block.paragraph.pageBreakBefore : tableBreak_) = true;
             }
             pageBreak_ = false;
             sectionEnded_ = false;
@@ -1492,6 +1493,10 @@ class Parser {
                 RtfBlock block;
                 block.isTable = true;
                 block.table = std::move(open.table);
+                if (sink.tables.empty() && sink.kind == SinkKind::kBody) {
+                    block.table.pageBreakBefore = tableBreak_;
+                    tableBreak_ = false;
+                }
                 Target(sink).push_back(std::move(block));
             }
         }
@@ -1504,11 +1509,10 @@ class Parser {
             return;
         }
         CloseTables(sink, level);
-        while (static_cast<int>(sink.tables.size()) < level) {
-            sink.tables.emplace_back();
-        }
-        if (!sink.runs.empty() || sink.tables.back().cell.empty()) {
-            PushParagraph(state_.para, level);
+        const bool emptyCell =
+            static_cast<int>(sink.tables.size()) < level || sink.tables.back().cell.empty();
+        if (!sink.runs.empty() || emptyCell) {
+            PushParagraph(state_.para, level);  // opens the tables up to `level`
         }
         OpenTable& open = sink.tables.back();
         RtfCell cell;
@@ -1618,6 +1622,7 @@ class Parser {
     std::string fieldInstruction_;
     int footnoteCount_ = 0;
     bool pageBreak_ = false;
+    bool tableBreak_ = false;  // the body's next table starts a page
     bool sectionEnded_ = false;
     bool sectionBreaks_ = true;
     int sectionCount_ = 0;

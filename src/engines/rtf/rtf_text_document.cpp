@@ -20,6 +20,7 @@
 #include <QTextTableFormat>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <map>
 
@@ -127,7 +128,7 @@ class Builder {
         Blocks(cursor, blocks, fresh);
         if (options_.withFootnotes && !rtf_.footnotes.empty()) {
             QTextBlockFormat rule;
-            rule.setTopMargin(Px(240));
+            rule.setTopMargin(Units(240));
             rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                              QTextLength(QTextLength::PercentageLength, 30));
             NewBlock(cursor, rule, fresh);
@@ -139,6 +140,10 @@ class Builder {
 
   private:
     qreal Px(int twips) const { return twips * dpi_ / 1440.0; }
+    // The layout scales most lengths from its default resolution to the device's (spacing, line heights,
+    // table widths, padding and borders, picture sizes) but not a block's left and right margins or
+    // first-line indent: those are given in device pixels, the rest in the layout's own units.
+    qreal Units(int twips) const { return twips * dpi_ / 1440.0 * tabUnits_; }
 
     void NewBlock(QTextCursor& cursor, const QTextBlockFormat& format, bool& fresh) {
         if (fresh) {
@@ -165,15 +170,15 @@ class Builder {
         format.setLeftMargin(Px(p.leftIndent));
         format.setRightMargin(Px(p.rightIndent));
         format.setTextIndent(Px(p.firstIndent));
-        format.setTopMargin(Px(p.spaceBefore));
-        format.setBottomMargin(Px(p.spaceAfter));
+        format.setTopMargin(Units(p.spaceBefore));
+        format.setBottomMargin(Units(p.spaceAfter));
         if (p.lineSpacing != 0) {
             if (p.lineMultiple && p.lineSpacing > 0) {
                 format.setLineHeight(p.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
             } else if (p.lineSpacing > 0) {
-                format.setLineHeight(Px(p.lineSpacing), QTextBlockFormat::MinimumHeight);
+                format.setLineHeight(Units(p.lineSpacing), QTextBlockFormat::MinimumHeight);
             } else {
-                format.setLineHeight(Px(-p.lineSpacing), QTextBlockFormat::FixedHeight);
+                format.setLineHeight(Units(-p.lineSpacing), QTextBlockFormat::FixedHeight);
             }
         }
         if (p.keepTogether) {
@@ -185,9 +190,15 @@ class Builder {
         if (p.rightToLeft) {
             format.setLayoutDirection(Qt::RightToLeft);
         }
+        // RTF measures tab stops from the text area's left edge, the layout from where the first line
+        // starts; stops left of that start are never reached.
+        const int origin = p.leftIndent + p.firstIndent;
         QList<QTextOption::Tab> tabs;
         bool hangingStop = false;
         for (const RtfTab& tab : p.tabs) {
+            if (tab.position <= origin) {
+                continue;
+            }
             QTextOption::TabType type = QTextOption::LeftTab;
             QChar delimiter;
             switch (tab.kind) {
@@ -204,13 +215,13 @@ class Builder {
                 case RtfTabKind::kLeft:
                     break;
             }
-            tabs.append(QTextOption::Tab(Px(tab.position) * tabUnits_, type, delimiter));
+            tabs.append(QTextOption::Tab(Px(tab.position - origin) * tabUnits_, type, delimiter));
             hangingStop =
                 hangingStop || (tab.position > p.leftIndent + p.firstIndent && tab.position <= p.leftIndent);
         }
         // A hanging first line tabs to the paragraph's indent before any later stop, as word processors do.
         if (p.firstIndent < 0 && !hangingStop) {
-            tabs.append(QTextOption::Tab(Px(p.leftIndent) * tabUnits_, QTextOption::LeftTab));
+            tabs.append(QTextOption::Tab(Px(-p.firstIndent) * tabUnits_, QTextOption::LeftTab));
             std::sort(tabs.begin(), tabs.end(), [](const QTextOption::Tab& a, const QTextOption::Tab& b) {
                 return a.position < b.position;
             });
@@ -367,8 +378,8 @@ class Builder {
         document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat format;
         format.setName(name);
-        format.setWidth(Px(static_cast<int>(width)));
-        format.setHeight(Px(static_cast<int>(height)));
+        format.setWidth(Units(static_cast<int>(width)));
+        format.setHeight(Units(static_cast<int>(height)));
         cursor.insertImage(format);
     }
 
@@ -378,8 +389,8 @@ class Builder {
                 (format.*setWidth)(0);
                 return;
             }
-            (format.*setWidth)(
-                std::max(1.0, Px(border.style == RtfBorderStyle::kDouble ? border.width * 3 : border.width)));
+            (format.*setWidth)(std::max(
+                0.5, Units(border.style == RtfBorderStyle::kDouble ? border.width * 3 : border.width)));
             (format.*setStyle)(BorderStyleOf(border.style));
             (format.*setBrush)(QBrush(border.hasColour ? ColourOf(border.colour) : QColor(Qt::black)));
         };
@@ -449,15 +460,18 @@ class Builder {
         if (!grid.empty()) {
             QList<QTextLength> widths;
             for (int c = 0; c < columns; ++c) {
-                widths.append(QTextLength(QTextLength::FixedLength, Px(grid[c + 1] - grid[c])));
+                widths.append(QTextLength(QTextLength::FixedLength, Units(grid[c + 1] - grid[c])));
             }
             format.setColumnWidthConstraints(widths);
-            format.setLeftMargin(std::max(0.0, Px(grid.front())));
+            format.setLeftMargin(std::max(0.0, Units(grid.front())));
         }
         if (first.alignment == RtfAlignment::kCentre) {
             format.setAlignment(Qt::AlignHCenter);
         } else if (first.alignment == RtfAlignment::kRight) {
             format.setAlignment(Qt::AlignRight);
+        }
+        if (table.pageBreakBefore) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         }
         int headers = 0;
         while (headers < rows && table.rows[static_cast<std::size_t>(headers)].header) {
@@ -540,7 +554,7 @@ class Builder {
                 QTextTableCell qcell = qtable->cellAt(r, p.column);
                 QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
                 SetBorders(cellFormat, cell);
-                const qreal gap = Px(row.gap);
+                const qreal gap = Units(row.gap);
                 cellFormat.setLeftPadding(gap);
                 cellFormat.setRightPadding(gap);
                 if (cell.hasShading) {
@@ -551,10 +565,12 @@ class Builder {
                 } else if (cell.verticalAlignment == RtfCellAlignment::kBottom) {
                     cellFormat.setVerticalAlignment(QTextCharFormat::AlignBottom);
                 }
-                qcell.setFormat(cellFormat);
                 QTextCursor inCell = qcell.firstCursorPosition();
                 bool cellFresh = true;
                 Blocks(inCell, cell.blocks, cellFresh);
+                // The cell's format is the character format of its first block's mark, which filling the
+                // cell sets: it goes on last.
+                qcell.setFormat(cellFormat);
             }
         }
         cursor = qtable->lastCursorPosition();
