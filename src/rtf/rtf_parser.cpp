@@ -1509,11 +1509,9 @@ class Parser {
             return;
         }
         CloseTables(sink, level);
-        const bool emptyCell =
-            static_cast<int>(sink.tables.size()) < level || sink.tables.back().cell.empty();
-        if (!sink.runs.empty() || emptyCell) {
-            PushParagraph(state_.para, level);  // opens the tables up to `level`
-        }
+        // \cell ends the cell's last paragraph, empty or not (after a \par it is an empty line); this
+        // also opens the tables up to `level`.
+        PushParagraph(state_.para, level);
         OpenTable& open = sink.tables.back();
         RtfCell cell;
         cell.blocks = std::move(open.cell);

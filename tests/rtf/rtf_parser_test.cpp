@@ -207,7 +207,7 @@ TEST(RtfParserTest, StructureOfSnippets) {
          R"({\rtf1\pard\intbl\itap1 out\par\pard\intbl\itap2 in1\nestcell in2\nestcell)"
          R"({\*\nesttableprops\trowd\cellx500\cellx900\nestrow}{\nonesttables\par}\pard\intbl\itap1 )"
          R"(\cell\trowd\cellx3000\row})",
-         "[out|[in1!in2]]"},
+         "[out|[in1!in2]|]"},
         {"hidden text and hidden paragraph", R"({\rtf1 a{\v secret}b\par{\v gone\par}c\par})", "ab|c"},
         {"header, footer and footnote not in the body",
          R"({\rtf1{\header H\chpgn}{\footerf F}x{\super\chftn}{\footnote\pard{\super\chftn} note}y})",
