@@ -1,39 +1,191 @@
 #include "rtf/code_page.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+
 namespace {
 
-// 0x80..0x9F of Windows-1252; the rest of the page is Latin-1. Undefined bytes keep their C1 value.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+// iconv's names for the code pages RTF writers use; anything else is tried as "CPnnn".
+std::string IconvName(int codePage) {
+    switch (codePage) {
+        case 10000:
+            return "MACINTOSH";
+        case 10001:
+            return "SHIFT_JIS";
+        case 10002:
+            return "BIG5";
+        case 10003:
+            return "EUC-KR";
+        case 10006:
+            return "MACGREEK";
+        case 10007:
+            return "MAC-CYRILLIC";
+        case 10008:
+            return "EUC-CN";
+        case 10029:
+            return "MAC-CENTRALEUROPE";
+        case 10079:
+            return "MAC-IS";
+        case 10081:
+            return "MACTURKISH";
+        case 1361:
+            return "JOHAB";
+        case 20127:
+            return "ASCII";
+        case 65001:
+            return "UTF-8";
+        default:
+            break;
+    }
+    if (codePage >= 28591 && codePage <= 28606) {
+        return "ISO-8859-" + std::to_string(codePage - 28590);
+    }
+    return "CP" + std::to_string(codePage);
+}
 
-// 0x80..0xFF of Windows-1251 (Cyrillic).
-constexpr char16_t kWindows1251High[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
-    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
-    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
-    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
-    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-};
+const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
 }  // namespace
 
-char32_t CodePageToUnicode(int codePage, std::uint8_t byte) {
-    if (byte < 0x80) {
-        return byte;
+int CodePageOfCharset(int charset) {
+    switch (charset) {
+        case 77:
+            return 10000;
+        case 78:
+            return 10001;
+        case 79:
+            return 10003;
+        case 80:
+            return 10008;
+        case 81:
+            return 10002;
+        case 83:
+            return 10005;
+        case 84:
+            return 10004;
+        case 85:
+            return 10006;
+        case 86:
+            return 10081;
+        case 87:
+            return 10021;
+        case 88:
+            return 10029;
+        case 89:
+            return 10007;
+        case 128:
+            return 932;
+        case 129:
+            return 949;
+        case 130:
+            return 1361;
+        case 134:
+            return 936;
+        case 136:
+            return 950;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        case 254:
+            return 437;
+        default:
+            return 0;  // 0 ANSI, 1 default, 2 symbol and the rest follow the document
     }
-    if (codePage == 1251) {
-        return kWindows1251High[byte - 0x80];
+}
+
+CodePageDecoder::~CodePageDecoder() {
+    for (const auto& [page, converter] : converters_) {
+        if (converter != nullptr) {
+            iconv_close(static_cast<iconv_t>(converter));
+        }
     }
-    if (byte < 0xA0) {
-        return kWindows1252High[byte - 0x80];
+}
+
+void* CodePageDecoder::Converter(int codePage) {
+    const auto found = converters_.find(codePage);
+    if (found != converters_.end()) {
+        return found->second;
     }
-    return byte;
+    iconv_t converter = iconv_open("UTF-32LE", IconvName(codePage).c_str());
+    void* answer = converter == kNone ? nullptr : converter;
+    if (converters_.size() < 64) {
+        converters_[codePage] = answer;
+    } else if (answer != nullptr) {
+        iconv_close(converter);  // a document naming ever new code pages gets no cache
+        return nullptr;
+    }
+    return answer;
+}
+
+std::u32string CodePageDecoder::Decode(int codePage, std::string_view bytes) {
+    std::u32string out;
+    if (bytes.empty()) {
+        return out;
+    }
+    void* converter = Converter(codePage);
+    if (converter == nullptr && codePage != 1252) {
+        converter = Converter(1252);
+    }
+    if (converter == nullptr) {
+        for (const char c : bytes) {
+            out.push_back(static_cast<unsigned char>(c));  // Latin-1: never reached with glibc
+        }
+        return out;
+    }
+    const auto cd = static_cast<iconv_t>(converter);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string buffer(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    auto take = [&](std::size_t outLeft) {
+        const std::size_t produced = (buffer.size() - outLeft) / 4;
+        for (std::size_t i = 0; i < produced; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(buffer.data() + i * 4);
+            out.push_back(static_cast<char32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                                (static_cast<std::uint32_t>(p[3]) << 24)));
+        }
+        return produced;
+    };
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const std::size_t produced = take(outLeft);
+        if (result == static_cast<std::size_t>(-1) && (errno != E2BIG || produced == 0)) {
+            // An undefined or cut-off sequence: what the converter holds back, one replacement, then go
+            // on after its first byte.
+            outPtr = buffer.data();
+            outLeft = buffer.size();
+            iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+            take(outLeft);
+            out.push_back(0xFFFD);
+            ++in;
+            --inLeft;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    // Converters that wait for combining marks (1255, 1258) hold the last character back until told
+    // that the input has ended.
+    char* outPtr = buffer.data();
+    std::size_t outLeft = buffer.size();
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    take(outLeft);
+    return out;
 }

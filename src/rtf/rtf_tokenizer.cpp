@@ -115,7 +115,9 @@ RtfToken RtfTokenizer::ControlAfterBackslash() {
     }
     if (token.word == "bin" && token.hasParameter && token.parameter > 0) {
         const std::size_t length = static_cast<std::size_t>(token.parameter);
-        pos_ += length < bytes_.size() - pos_ ? length : bytes_.size() - pos_;
+        const std::size_t taken = length < bytes_.size() - pos_ ? length : bytes_.size() - pos_;
+        token.binary = bytes_.substr(pos_, taken);
+        pos_ += taken;
     }
     return token;
 }

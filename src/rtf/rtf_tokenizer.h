@@ -13,9 +13,10 @@ struct RtfToken {
     Kind kind = Kind::kEnd;
     std::string word;  // kControlWord: the letters
     bool hasParameter = false;
-    int parameter = 0;      // kControlWord with a parameter, clamped to the int range
-    char symbol = 0;        // kControlSymbol
-    std::uint8_t byte = 0;  // kHexByte and kText
+    int parameter = 0;        // kControlWord with a parameter, clamped to the int range
+    char symbol = 0;          // kControlSymbol
+    std::uint8_t byte = 0;    // kHexByte and kText
+    std::string_view binary;  // \binN: the N bytes after the word (fewer when the input ends first)
 };
 
 class RtfTokenizer {

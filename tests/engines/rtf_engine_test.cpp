@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engines/pdf_file_name.h"
 #include "engines/print_dispatch.h"
@@ -69,6 +72,50 @@ WordBox BoxOf(const std::string& pdf, const QString& word) {
             .match(boxes);
     EXPECT_TRUE(match.hasMatch()) << word.toStdString() << "\n" << boxes.toStdString();
     return {match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble()};
+}
+
+// A word's whole box on page `page`, in points from the top-left corner; all -1 when absent.
+struct FullBox {
+    double xMin = -1, yMin = -1, xMax = -1, yMax = -1;
+};
+
+FullBox FullBoxOf(const std::string& pdf, const QString& word, int page = 1) {
+    const QString number = QString::number(page);
+    const QString boxes =
+        RunTool("pdftotext", {"-bbox", "-f", number, "-l", number, QString::fromStdString(pdf), "-"});
+    const auto match = QRegularExpression(
+                           "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">" +
+                           QRegularExpression::escape(word) + "</word>")
+                           .match(boxes);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    return {match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+            match.captured(4).toDouble()};
+}
+
+// True when a pixel within half a point left or right of (x, y) points is darker than mid-grey.
+bool DarkNear(const QImage& page, int dpi, double xPoints, double yPoints) {
+    const double scale = dpi / 72.0;
+    for (double x = xPoints - 0.5; x <= xPoints + 0.5; x += 0.25) {
+        const QColor c = page.pixelColor(static_cast<int>(x * scale), static_cast<int>(yPoints * scale));
+        if (c.lightness() < 128) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A PNG of width x height pixels in one colour, as the hex digits RTF carries.
+std::string PngHex(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toHex().toStdString();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -157,7 +204,7 @@ TEST_F(RtfEngineTest, RealDocumentPrintsItsTextInOrderWithAccentsAndFonts) {
         "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman\\fcharset0 Times New Roman;}}\n"
         "{\\colortbl;\\red0\\green0\\blue255;}\n"
         "{\\*\\generator Hidden generator;}{\\info{\\title Hidden title}}\n"
-        "{\\header Hidden header\\par}\n"
+        "{\\*\\bkmkstart Hidden bookmark}{\\v Hidden text}\n"
         "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\n"
         "\\pard\\qc\\f0\\fs32\\b Quarterly Report\\b0\\par\n"
         "\\pard\\ql\\f1\\fs24 The caf\\'e9 near the station charges \\u8364?4 for a coffee.\\par\n"
@@ -189,6 +236,127 @@ TEST_F(RtfEngineTest, RealDocumentPrintsItsTextInOrderWithAccentsAndFonts) {
     const WordBox quarterly = BoxOf(pdf, "Quarterly");
     const WordBox report = BoxOf(pdf, "Report");
     EXPECT_NEAR((quarterly.xMin + report.xMax) / 2, kA4Width / 2, 2.0);
+}
+
+// One small document per feature, each read back from the printed PDF: positions with pdftotext -bbox,
+// pages, text, embedded images with pdfimages and pixels where only drawing shows the feature. The
+// document has 1-inch margins on A4, so the text area starts 72 points from the left and the top.
+TEST_F(RtfEngineTest, FeaturesReadBackFromThePdf) {
+    const std::string head =
+        "{\\rtf1\\ansi\\ansicpg1252\\margl1440\\margr1440\\margt1440\\margb1440"
+        "{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fswiss\\fcharset238 Arial;}{\\f2\\fswiss\\fcharset177 Arial;}"
+        "{\\f3\\fnil\\fcharset128 MS Mincho;}}"
+        "{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue128;}\\f0\\fs24 ";
+    const struct {
+        const char* label;
+        std::string body;
+        std::function<void(const std::string& pdf)> check;
+    } cases[] = {
+        {"indents",
+         "\\pard\\li1440 Indented\\par\\pard\\li1440\\fi-720 1.\\tab Hanging\\par"
+         "\\pard\\ri4320\\qr Right\\par",
+         [](const std::string& pdf) {
+             EXPECT_NEAR(FullBoxOf(pdf, "Indented").xMin, 144, 1.5);
+             EXPECT_NEAR(FullBoxOf(pdf, "1.").xMin, 108, 1.5);
+             EXPECT_NEAR(FullBoxOf(pdf, "Hanging").xMin, 144, 1.5);
+             EXPECT_NEAR(FullBoxOf(pdf, "Right").xMax, kA4Width - 72 - 216, 1.5);
+         }},
+        {"spacing", "First\\par\\pard\\sb720 Spaced\\par\\pard\\sl-720 Exact\\par",
+         [](const std::string& pdf) {
+             const double line = FullBoxOf(pdf, "First").yMax - FullBoxOf(pdf, "First").yMin;
+             EXPECT_NEAR(FullBoxOf(pdf, "Spaced").yMin - FullBoxOf(pdf, "First").yMin, line + 36, 1.5);
+         }},
+        {"right tab", "\\pard\\tqr\\tx7200 Name\\tab Total\\par",
+         [](const std::string& pdf) { EXPECT_NEAR(FullBoxOf(pdf, "Total").xMax, 72 + 360, 1.5); }},
+        {"table columns and borders",
+         "\\trowd\\trgaph108\\clbrdrl\\brdrs\\brdrw20\\clbrdrr\\brdrs\\brdrw20\\cellx2880"
+         "\\clbrdrr\\brdrs\\brdrw20\\cellx5760\\intbl Alpha\\cell Beta\\cell\\row\\pard After\\par",
+         [](const std::string& pdf) {
+             const FullBox alpha = FullBoxOf(pdf, "Alpha");
+             EXPECT_NEAR(alpha.xMin, 72 + 5.4, 1.5);
+             EXPECT_NEAR(FullBoxOf(pdf, "Beta").xMin, 72 + 144 + 5.4, 1.5);
+             EXPECT_GT(FullBoxOf(pdf, "After").yMin, alpha.yMax - 1);
+             const QImage page = RenderFirstPage(pdf, 144);
+             const double y = (alpha.yMin + alpha.yMax) / 2;
+             EXPECT_TRUE(DarkNear(page, 144, 72, y));
+             EXPECT_TRUE(DarkNear(page, 144, 72 + 144, y));
+             EXPECT_TRUE(DarkNear(page, 144, 72 + 288, y));
+             EXPECT_FALSE(DarkNear(page, 144, 72 + 72, alpha.yMin - 6));
+         }},
+        {"page break", "One\\page Two\\par",
+         [](const std::string& pdf) {
+             EXPECT_EQ(ReadPdfInfo(pdf).pages, 2);
+             EXPECT_TRUE(PageText(pdf, 2).contains("Two"));
+             EXPECT_FALSE(PageText(pdf, 1).contains("Two"));
+         }},
+        {"hidden run", "Shown {\\v Secret }text\\par",
+         [](const std::string& pdf) {
+             const QString text = AllText(pdf);
+             EXPECT_TRUE(text.contains("Shown text")) << text.toStdString();
+             EXPECT_FALSE(text.contains("Secret"));
+         }},
+        {"code pages 1250, 1255, 932",
+         "\\f1 \\'a3\\'f3d\\'9f\\par\\f2 \\'f9\\'ec\\'e5\\'ed\\par\\f3 \\'93\\'fa\\'96\\'7b\\par",
+         [](const std::string& pdf) {
+             // The CJK fonts share one glyph between an ideograph and its Kangxi radical, and the PDF may
+             // name the radical: compatibility normalisation reads both as the ideograph.
+             const QString text = AllText(pdf).normalized(QString::NormalizationForm_KC);
+             EXPECT_TRUE(text.contains(QString::fromUtf8("Łódź"))) << text.toStdString();
+             EXPECT_TRUE(text.contains(QString::fromUtf8("שלום")) || text.contains(QString::fromUtf8("םולש")))
+                 << text.toStdString();
+             EXPECT_TRUE(text.contains(QString::fromUtf8("日本"))) << text.toStdString();
+         }},
+        {"PNG picture",
+         "Before {\\pict\\pngblip\\picw40\\pich20\\picwgoal1440\\pichgoal720 " + PngHex(40, 20, Qt::red) +
+             "} after\\par",
+         [](const std::string& pdf) {
+             // 40 pixels across one inch: 40 pixels per inch.
+             const std::string list = ListImages(pdf);
+             EXPECT_TRUE(QRegularExpression("image\\s+40\\s+20\\s.*\\s40\\s+40\\s")
+                             .match(QString::fromStdString(list))
+                             .hasMatch())
+                 << list;
+         }},
+        {"header, footer and footnote",
+         "{\\header Head \\chpgn\\par}{\\footer Foot {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+         "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}Body{\\super\\chftn}"
+         "{\\footnote\\pard{\\super\\chftn} Note text}\\page Second\\par",
+         [](const std::string& pdf) {
+             ASSERT_EQ(ReadPdfInfo(pdf).pages, 2);
+             for (int page = 1; page <= 2; ++page) {
+                 const QString text = PageText(pdf, page);
+                 EXPECT_TRUE(text.contains(QString("Head %1").arg(page))) << text.toStdString();
+                 EXPECT_TRUE(text.contains(QString("Foot %1 of 2").arg(page))) << text.toStdString();
+             }
+             EXPECT_TRUE(AllText(pdf).contains("Note text"));
+             EXPECT_LT(FullBoxOf(pdf, "Head", 1).yMin, 72);
+             EXPECT_GT(FullBoxOf(pdf, "Foot", 1).yMin, 841.89 - 72);
+         }},
+        {"highlight", "{\\cf1\\highlight2 White on navy}\\par",
+         [](const std::string& pdf) {
+             const FullBox white = FullBoxOf(pdf, "White");
+             const FullBox on = FullBoxOf(pdf, "on");
+             const QImage page = RenderFirstPage(pdf, 144);
+             const QColor gap = page.pixelColor(static_cast<int>((white.xMax + on.xMin) / 2 * 2),
+                                                static_cast<int>((white.yMin + white.yMax) / 2 * 2));
+             EXPECT_TRUE(Near(gap, QColor(0, 0, 128), 40)) << gap.name().toStdString();
+         }},
+        {"super- and subscript", "Base {\\super Up} {\\sub Down} {\\strike Struck}\\par",
+         [](const std::string& pdf) {
+             auto middle = [](const FullBox& box) { return (box.yMin + box.yMax) / 2; };
+             const FullBox base = FullBoxOf(pdf, "Base");
+             const FullBox up = FullBoxOf(pdf, "Up");
+             EXPECT_LT(middle(up), middle(base) - 2);
+             EXPECT_GT(middle(FullBoxOf(pdf, "Down")), middle(base) + 1);
+             EXPECT_LT(up.yMax - up.yMin, base.yMax - base.yMin);
+         }},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string pdf = Print(head + c.body + "}", "/in/feature" + std::to_string(index++) + ".rtf");
+        c.check(pdf);
+    }
 }
 
 TEST_F(RtfEngineTest, MarginsFromTheSettingOrTheDocument) {
