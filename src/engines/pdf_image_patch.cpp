@@ -1,6 +1,7 @@
 #include "engines/pdf_image_patch.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -87,20 +88,103 @@ bool IsImage(const QByteArray& pdf, qsizetype offset) {
     return pdf.mid(offset, stop - offset).contains("/Subtype /Image");
 }
 
-}  // namespace
+// The head of the image object at `offset`: its dictionary up to "stream" or "endobj".
+QByteArray ObjectHead(const QByteArray& pdf, qsizetype offset) {
+    qsizetype stop = pdf.indexOf("endobj", offset);
+    const qsizetype stream = pdf.indexOf("stream", offset);
+    if (stream >= 0 && (stop < 0 || stream < stop)) {
+        stop = stream;
+    }
+    return stop < 0 ? QByteArray() : pdf.mid(offset, stop - offset);
+}
 
-void ReplaceOnlyImage(const std::string& path, const PdfImage& image) {
-    const QByteArray pdf = ReadAll(path);
+// Appends new versions of `objects` (in that order, the i-th with image(i)) as an incremental update.
+void ReplaceObjects(const std::string& path, const QByteArray& pdf, qsizetype startXref, long long xref,
+                    const std::vector<long long>& objects, const std::function<PdfImage(int)>& image) {
+    const qsizetype trailer = pdf.indexOf("trailer", xref);
+    if (trailer < 0 || trailer > startXref) {
+        throw PdfPatchError("The document has no trailer");
+    }
+    const long long size = NumberAfter(pdf, trailer, startXref, "/Size");
+    const long long root = NumberAfter(pdf, trailer, startXref, "/Root");
+    const long long info = NumberAfter(pdf, trailer, startXref, "/Info");
+    for (const long long object : objects) {
+        if (size <= object || root < 0) {
+            throw PdfPatchError("The document's trailer is not understood");
+        }
+    }
 
-    const qsizetype startXref = pdf.lastIndexOf("startxref");
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        throw PdfPatchError("Unable to write the document: " + file.errorString().toStdString());
+    }
+    qint64 written = pdf.size();
+    const auto write = [&](const QByteArray& bytes) {
+        if (file.write(bytes) != bytes.size()) {
+            throw PdfPatchError("Unable to write the document: " + file.errorString().toStdString());
+        }
+        written += bytes.size();
+    };
+    std::vector<qint64> offsets;
+    write("\n");
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const PdfImage next = image(static_cast<int>(i));
+        offsets.push_back(written);
+        QByteArray head = QByteArray::number(objects[i]) +
+                          " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
+                          QByteArray::number(next.width) + "\n/Height " + QByteArray::number(next.height) +
+                          "\n/BitsPerComponent " + QByteArray::number(next.bitsPerComponent) +
+                          "\n/ColorSpace " + next.colorSpace + "\n/Filter " + next.filter + "\n";
+        if (!next.decodeParms.isEmpty()) {
+            head += "/DecodeParms " + next.decodeParms + "\n";
+        }
+        head += "/Length " + QByteArray::number(next.data.size()) + "\n>>\nstream\n";
+        write(head);
+        write(next.data);
+        write("\nendstream\nendobj\n");
+    }
+    const qint64 xrefOffset = written;
+    // Each cross-reference entry is exactly 20 bytes: offset, generation, type, blank and newline.
+    QByteArray tail = "xref\n0 1\n0000000000 65535 f \n";
+    for (size_t i = 0; i < objects.size(); ++i) {
+        tail += QByteArray::number(objects[i]) + " 1\n" +
+                QByteArray::number(offsets[i]).rightJustified(10, '0') + " 00000 n \n";
+    }
+    tail +=
+        "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
+    if (info >= 0) {
+        tail += "/Info " + QByteArray::number(info) + " 0 R\n";
+    }
+    tail += "/Prev " + QByteArray::number(xref) + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) +
+            "\n%%EOF\n";
+    write(tail);
+    if (!file.flush()) {
+        throw PdfPatchError("Unable to write the document: " + file.errorString().toStdString());
+    }
+}
+
+// Reads the document and finds its cross-reference table; answers the objects in use.
+std::vector<Entry> ReadDocument(const std::string& path, QByteArray& pdf, qsizetype& startXref,
+                                long long& xref) {
+    pdf = ReadAll(path);
+    startXref = pdf.lastIndexOf("startxref");
     qsizetype pos = startXref + 9;
-    const long long xref = startXref < 0 ? -1 : NumberAt(pdf, pos);
+    xref = startXref < 0 ? -1 : NumberAt(pdf, pos);
     if (xref < 0 || xref >= startXref) {
         throw PdfPatchError("The document has no cross-reference table");
     }
+    return CrossReference(pdf, static_cast<qsizetype>(xref));
+}
+
+}  // namespace
+
+void ReplaceOnlyImage(const std::string& path, const PdfImage& image) {
+    QByteArray pdf;
+    qsizetype startXref = 0;
+    long long xref = 0;
     long long imageObject = -1;
     int images = 0;
-    for (const Entry& entry : CrossReference(pdf, static_cast<qsizetype>(xref))) {
+    for (const Entry& entry : ReadDocument(path, pdf, startXref, xref)) {
         if (IsImage(pdf, entry.offset)) {
             imageObject = entry.object;
             ++images;
@@ -109,45 +193,30 @@ void ReplaceOnlyImage(const std::string& path, const PdfImage& image) {
     if (images != 1) {
         throw PdfPatchError("The document has " + std::to_string(images) + " images, expected one");
     }
+    ReplaceObjects(path, pdf, startXref, xref, {imageObject}, [&image](int) { return image; });
+}
 
-    const qsizetype trailer = pdf.indexOf("trailer", xref);
-    if (trailer < 0 || trailer > startXref) {
-        throw PdfPatchError("The document has no trailer");
+void ReplaceStandIns(const std::string& path, QSize standIn, int count,
+                     const std::function<PdfImage(int)>& image) {
+    QByteArray pdf;
+    qsizetype startXref = 0;
+    long long xref = 0;
+    std::vector<Entry> entries = ReadDocument(path, pdf, startXref, xref);
+    // Qt numbers its objects as it writes them, and writes an image when it is first drawn.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.object < b.object; });
+    const QByteArray width = "/Width " + QByteArray::number(standIn.width()) + "\n";
+    const QByteArray height = "/Height " + QByteArray::number(standIn.height()) + "\n";
+    std::vector<long long> objects;
+    for (const Entry& entry : entries) {
+        const QByteArray head = ObjectHead(pdf, entry.offset);
+        if (head.contains("/Subtype /Image") && head.contains(width) && head.contains(height)) {
+            objects.push_back(entry.object);
+        }
     }
-    const long long size = NumberAfter(pdf, trailer, startXref, "/Size");
-    const long long root = NumberAfter(pdf, trailer, startXref, "/Root");
-    const long long info = NumberAfter(pdf, trailer, startXref, "/Info");
-    if (size <= imageObject || root < 0) {
-        throw PdfPatchError("The document's trailer is not understood");
+    if (static_cast<int>(objects.size()) != count) {
+        throw PdfPatchError("The document has " + std::to_string(objects.size()) +
+                            " stand-in images, expected " + std::to_string(count));
     }
-
-    QByteArray update = "\n";
-    const qsizetype objectOffset = pdf.size() + update.size();
-    update += QByteArray::number(imageObject) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
-              QByteArray::number(image.width) + "\n/Height " + QByteArray::number(image.height) +
-              "\n/BitsPerComponent " + QByteArray::number(image.bitsPerComponent) + "\n/ColorSpace " +
-              image.colorSpace + "\n/Filter " + image.filter + "\n";
-    if (!image.decodeParms.isEmpty()) {
-        update += "/DecodeParms " + image.decodeParms + "\n";
-    }
-    update += "/Length " + QByteArray::number(image.data.size()) + "\n>>\nstream\n";
-    update += image.data;
-    update += "\nendstream\nendobj\n";
-    const qsizetype xrefOffset = pdf.size() + update.size();
-    // Each cross-reference entry is exactly 20 bytes: offset, generation, type, blank and newline.
-    update += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(imageObject) + " 1\n" +
-              QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \n";
-    update +=
-        "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
-    if (info >= 0) {
-        update += "/Info " + QByteArray::number(info) + " 0 R\n";
-    }
-    update += "/Prev " + QByteArray::number(xref) + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) +
-              "\n%%EOF\n";
-
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(update) != update.size() ||
-        !file.flush()) {
-        throw PdfPatchError("Unable to write the document: " + file.errorString().toStdString());
-    }
+    ReplaceObjects(path, pdf, startXref, xref, objects, image);
 }

@@ -1,9 +1,11 @@
-// Puts image data into a finished PDF that Qt wrote, without rewriting it: the document's one image is
-// replaced by a new version of its object, appended as an incremental update (a new object, a cross-reference
-// section for it and a trailer that points back to the old one). Used to place a JPEG or PNG file's own data
-// where a placeholder image was drawn, so that the page keeps Qt's geometry and footer.
+// Puts image data into a finished PDF that Qt wrote, without rewriting it: an image is replaced by a new
+// version of its object, appended as an incremental update (new objects, a cross-reference section for them
+// and a trailer that points back to the old one). Used to place a JPEG or PNG file's own data, or a fax
+// page's CCITT data, where a placeholder image was drawn, so that the page keeps Qt's geometry and footer.
 #pragma once
 
+#include <QSize>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -18,3 +20,9 @@ class PdfPatchError : public std::runtime_error {
 // Replaces the only image object of the PDF at `path`. Throws PdfPatchError; the file is only appended to
 // once everything has been checked.
 void ReplaceOnlyImage(const std::string& path, const PdfImage& image);
+
+// Replaces every image of standIn pixels in the PDF at `path`, in the order they were drawn, by image(0),
+// image(1), ...: one call per image, so that only one is held at a time. There must be exactly `count`
+// such images. Throws PdfPatchError; the file is only appended to once the stand-ins have been found.
+void ReplaceStandIns(const std::string& path, QSize standIn, int count,
+                     const std::function<PdfImage(int)>& image);

@@ -1,7 +1,6 @@
 #include "engines/text_document_printer.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
@@ -11,35 +10,44 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-#include "engines/page_footer.h"
-#include "engines/printer.h"
-#include "engines/printer_error.h"
+#include "engines/text_pages.h"
 
 namespace {
 
 // Draws the lines whose top lies on the page that starts `pageTop` down the document, shifted to the top
-// of the text area. The layout moves a line that would cross a page boundary to the next page, so each
-// line is drawn on exactly one page (a clipped whole-document draw would also put the text of the
-// neighbouring lines into the page, unseen but found by search and text extraction).
-void DrawPageLines(QPainter& canvas, QTextDocument& document, qreal pageTop, qreal pageHeight) {
+// of the text area, walking from `block`. The pages are drawn in order, so `block` is left at the first
+// block that reaches below the page, where the next page's walk starts (walking from the document's start
+// for every page made long documents quadratic). The layout moves a line that would cross a page boundary
+// to the next page, so each line is drawn on exactly one page (a clipped whole-document draw would also put
+// the text of the neighbouring lines into the page, unseen but found by search and text extraction).
+void DrawPageLines(QPainter& canvas, QTextDocument& document, QTextBlock& block, qreal pageTop,
+                   qreal pageHeight) {
     QAbstractTextDocumentLayout& layout = *document.documentLayout();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const qreal pageBottom = pageTop + pageHeight;
+    QTextBlock resume;  // the first block that goes on below this page
+    for (; block.isValid(); block = block.next()) {
         const QRectF bounds = layout.blockBoundingRect(block);
         if (bounds.bottom() < pageTop) {
             continue;
         }
-        if (bounds.top() >= pageTop + pageHeight) {
+        if (bounds.top() >= pageBottom) {
             break;
+        }
+        if (!resume.isValid() && bounds.bottom() > pageBottom) {
+            resume = block;
         }
         const QTextLayout* lines = block.layout();
         const QPointF origin(bounds.left(), bounds.top() - pageTop);
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i);
             const qreal top = bounds.top() + line.y();
-            if (top >= pageTop && top < pageTop + pageHeight) {
+            if (top >= pageTop && top < pageBottom) {
                 line.draw(&canvas, origin);
             }
         }
+    }
+    if (resume.isValid()) {
+        block = resume;
     }
 }
 
@@ -47,49 +55,21 @@ void DrawPageLines(QPainter& canvas, QTextDocument& document, qreal pageTop, qre
 
 int PrintTextDocument(EngineContext& context, QTextDocument& document, const PageMargins& margins,
                       int resizing, const std::string& title) {
-    Printer& printer = PrinterOf(context);
-    QPrinter& device = printer.Device();
-    const int dpi = device.resolution();
-    const QRect paper = device.pageLayout().fullRectPixels(dpi);
-    const QRect printable = device.pageLayout().paintRectPixels(dpi);
-    const TextLayout layout =
-        LayOutTextPage(paper.width(), paper.height(),
-                       PixelRect{printable.x(), printable.y(), printable.width(), printable.height()},
-                       device.logicalDpiX(), device.logicalDpiY(), margins, resizing);
-
-    // Laid out in the printer's own pixels, so that fonts take the printer's metrics; a larger resizing
-    // gives the document a smaller page that is then drawn magnified.
-    document.documentLayout()->setPaintDevice(&device);
+    TextPages pages(context, margins, resizing);
+    // Laid out in the printer's own pixels, so that fonts take the printer's metrics.
+    document.documentLayout()->setPaintDevice(&pages.Device());
     document.setDocumentMargin(0);
-    const QSizeF pageSize(layout.area.width / layout.scale, layout.area.height / layout.scale);
+    const QSizeF pageSize = pages.PageSize();
     document.setPageSize(pageSize);
-    const int pages = document.pageCount();
+    const int count = document.pageCount();
 
-    QCoreApplication::processEvents();
-    printer.BeginDoc(title, context.programFolder);
-    try {
-        QPainter& canvas = printer.Canvas();
-        for (int page = 0; page < pages; ++page) {
-            if (page > 0 && !device.newPage()) {
-                throw PrinterError("Unable to start a new page on " + printer.PrinterName());
-            }
-            canvas.save();
-            canvas.translate(layout.area.x, layout.area.y);
-            canvas.scale(layout.scale, layout.scale);
-            canvas.setPen(Qt::black);
-            DrawPageLines(canvas, document, page * pageSize.height(), pageSize.height());
-            canvas.restore();
-            if (context.FilenameFooterOn) {
-                DrawFilenameFooter(canvas, device, context.FooterText, device.height());
-            }
-        }
-    } catch (...) {
-        printer.Abort();
-        throw;
+    QTextBlock block = document.begin();
+    for (int page = 0; page < count; ++page) {
+        QPainter& canvas = pages.BeginPage(title);
+        DrawPageLines(canvas, document, block, page * pageSize.height(), pageSize.height());
     }
-    printer.EndDoc();
-    QCoreApplication::processEvents();
-    return pages;
+    pages.Finish();
+    return count;
 }
 
 // Measures how far a tab of 1000 layout units reaches on the device and scales half an inch of device pixels

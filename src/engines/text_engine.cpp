@@ -1,17 +1,16 @@
 #include "engines/text_engine.h"
-#include "engines/file_bytes.h"
 
 #include <QFont>
+#include <QPainter>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
 #include <filesystem>
 
 #include "core/busy_flag.h"
-#include "engines/plain_text.h"
-#include "engines/printer.h"
+#include "engines/plain_text_reader.h"
 #include "engines/text_document_printer.h"
+#include "engines/text_pages.h"
 
 namespace {
 
@@ -23,21 +22,58 @@ QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic) {
     return font;
 }
 
+// Lays the text out a line of the file at a time and draws each laid-out line as soon as its page is
+// known, so that time grows with the length of the file and memory does not: nothing is kept of a page
+// once the next one is begun. The pages come out as a word processor paginates: a line that would cross
+// the foot of the page starts the next one (unless it is the first on its page).
 void PrintPlainText(EngineContext& context, const std::string& path, const std::string& displayPath,
                     const QFont& font, int resizing) {
     context.FooterText = displayPath;
-    const std::string text = PlainTextToUtf8(ReadWholeFile(path));
+    PlainTextReader reader(path);
+    TextPages pages(context, kPlainTextMargins, resizing);
+    const std::string title = kTitlePrefix + displayPath;
+    const qreal width = pages.PageSize().width();
+    const qreal height = pages.PageSize().height();
 
-    QTextDocument document;
-    document.setDefaultFont(font);
-    QTextOption option = document.defaultTextOption();
+    QTextOption option;
     // Long words are broken where they reach the margin, as a word processor does.
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(HalfInchTabDistance(font, PrinterOf(context).Device()));
-    document.setDefaultTextOption(option);
-    document.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    option.setTabStopDistance(HalfInchTabDistance(font, pages.Device()));
+    // Laid out in the printer's own pixels, so that fonts take the printer's metrics.
+    QTextLayout layout(QString(), font, &pages.Device());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
 
-    PrintTextDocument(context, document, kPlainTextMargins, resizing, kTitlePrefix + displayPath);
+    QPainter* canvas = nullptr;
+    qreal y = 0;      // where the next line goes on the current page
+    QString carried;  // the unfinished last line of a long line's previous piece
+    std::string piece;
+    bool continues = false;
+    while (reader.Next(piece, continues)) {
+        const QString text = carried + QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+        layout.setText(text);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+        }
+        layout.endLayout();
+        // The last line of a piece that the line goes on from is laid out again with the next piece.
+        const int lineCount = continues ? layout.lineCount() - 1 : layout.lineCount();
+        for (int i = 0; i < lineCount; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (canvas == nullptr || (y > 0 && y + line.height() > height)) {
+                canvas = &pages.BeginPage(title);
+                y = 0;
+            }
+            line.draw(canvas, QPointF(0, y - line.y()));
+            y += line.height();
+        }
+        carried = continues ? text.mid(layout.lineAt(layout.lineCount() - 1).textStart()) : QString();
+    }
+    if (canvas == nullptr) {
+        pages.BeginPage(title);
+    }
+    pages.Finish();
 }
 
 }  // namespace

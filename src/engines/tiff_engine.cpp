@@ -9,9 +9,12 @@
 #include "engines/display_resolution.h"
 #include "engines/page_footer.h"
 #include "engines/page_selection.h"
+#include "engines/pdf_image_patch.h"
+#include "engines/pdf_image_spill.h"
 #include "engines/printer.h"
 #include "engines/printer_error.h"
 #include "engines/sff_pages.h"
+#include "engines/tiff_page_printer.h"
 #include "engines/tiff_pages.h"
 
 namespace {
@@ -29,32 +32,47 @@ void Beep() {
     }
 }
 
-// Prints the selected pages; a started document is left open for the caller to end.
+// Prints the selected pages; a started document is left open for the caller to end. One-bit pages are drawn
+// as stand-ins whose CCITT data waits in `spill`.
 void PrintPages(EngineContext& context, const std::string& path, PageSource& pages,
-                const TiffJobOptions& options, bool& started) {
+                const TiffJobOptions& options, bool& started, PdfImageSpill& spill) {
     Printer& printer = PrinterOf(context);
     const SkipMode skip = ParseSkipMode(options.skipMode);
     for (const int pageNumber : PageWalk(pages.PageCount(), options.pageLimit, options.reverse)) {
-        WorkingPage page = pages.Load(pageNumber);
+        WorkingPage page = pages.LoadForPdf(pageNumber);
         if (IsPageSkipped(skip, pageNumber, page.Height(), page.yDpi)) {
             continue;
         }
         if (options.isSFF) {
             page = SffColourCopy(std::move(page), DisplayDpiX(), DisplayDpiY());
         }
-        PrintTiffPage(context, std::move(page), options.page, [&] {
-            if (!started) {
-                printer.BeginDoc(path, context.programFolder);
-                started = true;
-            } else if (!printer.Device().newPage()) {
-                throw PrinterError("Unable to start a new page on " + printer.PrinterName());
-            }
-        });
+        PrintTiffPage(
+            context, std::move(page), options.page,
+            [&] {
+                if (!started) {
+                    printer.BeginDoc(path, context.programFolder);
+                    started = true;
+                } else if (!printer.Device().newPage()) {
+                    throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+                }
+            },
+            &spill);
         if (context.FilenameFooterOn) {
             DrawFilenameFooter(printer.Canvas(), printer.Device(), context.FooterText,
                                printer.Device().height());
         }
     }
+}
+
+// Ends the document; the finished PDF gets the pages' CCITT data in place of their stand-ins.
+void EndDocument(EngineContext& context, PdfImageSpill& spill) {
+    if (spill.Count() == 0) {
+        PrinterOf(context).EndDoc();
+        return;
+    }
+    PrinterOf(context).EndDoc([&spill](const std::string& pdf) {
+        ReplaceStandIns(pdf, kFaxStandIn, spill.Count(), [&spill](int index) { return spill.At(index); });
+    });
 }
 
 }  // namespace
@@ -78,8 +96,9 @@ bool PrintTIFF(EngineContext& context, const std::string& path, const std::strin
 
     bool started = false;
     bool whole = true;
+    PdfImageSpill spill;
     try {
-        PrintPages(context, path, *pages, options, started);
+        PrintPages(context, path, *pages, options, started, spill);
     } catch (const std::exception& e) {
         context.errors.WriteErrorLine(e.what(), path.c_str());
         Beep();
@@ -92,7 +111,7 @@ bool PrintTIFF(EngineContext& context, const std::string& path, const std::strin
     // After a failure too: the pages already drawn are a document worth printing.
     if (started) {
         try {
-            PrinterOf(context).EndDoc();
+            EndDocument(context, spill);
         } catch (const std::exception& e) {
             context.errors.WriteErrorLine(e.what(), path.c_str());
             whole = false;

@@ -3,11 +3,14 @@
 // original size) at the top-left corner of the printable area.
 #pragma once
 
+#include <QSize>
 #include <functional>
 
 #include "engines/engine_context.h"
 #include "engines/page_transforms.h"
 #include "engines/working_page.h"
+
+class PdfImageSpill;
 
 // The page options of a TIFF setting.
 struct TiffPageOptions {
@@ -26,10 +29,18 @@ struct TiffPageOptions {
     bool noScaleUp = false;  // pages smaller than the printable area print at their own size
 };
 
+// The size of the stand-in image drawn in place of a page whose CCITT data goes into the finished PDF
+// (ReplaceStandIns). No page is drawn as pixels of that size while stand-ins are drawn.
+inline constexpr QSize kFaxStandIn{3, 2};
+
 // Treats `page` and draws it on the context's printer, which must not be in the middle of a page that
 // something else is drawing. `beginPage` is called once the page is ready to draw, with nothing left that can
 // fail on the page's side: it starts the document or a new page. Status texts go to context.showStatus.
 // Throws std::exception (for instance "Invalid crop parameters") before `beginPage` when the page cannot be
 // treated, so that a failed page never leaves an empty sheet behind.
+// With a `spill`, a one-bit page is drawn as a stand-in of kFaxStandIn pixels and its CCITT data (the
+// page's stored data when its pixels were not changed, else the pixels encoded as Group 4) is added to the
+// spill, for the finished document to get in the stand-in's place. A page without pixels (passed through) is
+// decoded when a treatment changes them; "Checking skew angle.." decodes it as well.
 void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptions& options,
-                   const std::function<void()>& beginPage);
+                   const std::function<void()>& beginPage, PdfImageSpill* spill = nullptr);

@@ -1,5 +1,7 @@
 #include "engines/tiff_pages.h"
 
+#include "engines/ccitt_image.h"
+
 #include <tiffio.h>
 
 #include <cmath>
@@ -64,15 +66,50 @@ void TiffPages::Fail(int pageNumber, const std::string& what) {
     throw std::runtime_error(message);
 }
 
-WorkingPage TiffPages::Load(int pageNumber) {
+PdfImage TiffPages::StoredFaxData(uint32_t width, uint32_t height, uint16_t compression,
+                                  uint16_t photometric) {
+    uint32_t options = 0;
+    CcittCoding coding;
+    if (compression == COMPRESSION_CCITTFAX4) {
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP4OPTIONS, &options);
+        coding.k = -1;
+    } else {
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &options);
+        coding.k = (options & GROUP3OPT_2DENCODING) != 0 ? 1 : 0;
+        coding.encodedByteAlign = (options & GROUP3OPT_FILLBITS) != 0;
+    }
+    // Uncompressed mode is not part of what PDF readers decode.
+    if ((options & GROUP3OPT_UNCOMPRESSED) != 0 || TIFFIsTiled(tiff_) || TIFFNumberOfStrips(tiff_) != 1) {
+        return {};
+    }
+    coding.blackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
+    const uint64_t size = TIFFGetStrileByteCount(tiff_, 0);
+    constexpr uint64_t kLargest = 256u << 20;
+    if (size == 0 || size > kLargest) {
+        return {};
+    }
+    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (TIFFReadRawStrip(tiff_, 0, data.data(), static_cast<tmsize_t>(size)) != static_cast<tmsize_t>(size)) {
+        return {};
+    }
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tiff_, TIFFTAG_FILLORDER, &fillOrder);
+    if (fillOrder == FILLORDER_LSB2MSB) {
+        TIFFReverseBits(reinterpret_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(size));
+    }
+    return CcittPdfImage(std::move(data), static_cast<int>(width), static_cast<int>(height), coding);
+}
+
+WorkingPage TiffPages::Read(int pageNumber, bool stored) {
     lastError_.clear();
     if (pageNumber < 1 || pageNumber > count_) {
         Fail(pageNumber, "no such page");
     }
     // Going on to the next page reads one directory; going anywhere else walks the chain from the start.
     const tdir_t wanted = static_cast<tdir_t>(pageNumber - 1);
-    const bool next = wanted > 0 && TIFFCurrentDirectory(tiff_) == wanted - 1;
-    if ((next ? TIFFReadDirectory(tiff_) : TIFFSetDirectory(tiff_, wanted)) != 1) {
+    const tdir_t current = TIFFCurrentDirectory(tiff_);
+    const bool next = wanted > 0 && current == wanted - 1;
+    if (current != wanted && (next ? TIFFReadDirectory(tiff_) : TIFFSetDirectory(tiff_, wanted)) != 1) {
         Fail(pageNumber, "unable to read the page's directory");
     }
     uint32_t width = 0;
@@ -115,6 +152,16 @@ WorkingPage TiffPages::Load(int pageNumber) {
     const int h = static_cast<int>(height);
     const bool grey = samplesPerPixel == 1 && IsGreyPhotometric(photometric);
     const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
+
+    if (stored && grey && bitsPerSample == 1 &&
+        (compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3)) {
+        page.stored = StoredFaxData(width, height, compression, photometric);
+        if (!page.stored.IsEmpty()) {
+            page.bitsPerPixel = 1;
+            page.decode = [this, pageNumber] { return Read(pageNumber, false).pixels; };
+            return page;
+        }
+    }
 
     if (grey && !TIFFIsTiled(tiff_) && (bitsPerSample == 1 || bitsPerSample == 8)) {
         const bool bilevel = bitsPerSample == 1;

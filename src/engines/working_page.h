@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
+
+#include "engines/pdf_image.h"
 
 struct WorkingPage {
     QImage pixels;
@@ -15,8 +18,13 @@ struct WorkingPage {
     // False when the page was stored JPEG-compressed: the PDF may then hold it as JPEG again.
     bool lossless = true;
 
-    int Width() const { return pixels.width(); }
-    int Height() const { return pixels.height(); }
+    // A one-bit page whose stored compressed data (CCITT) can go into the PDF as it is; empty otherwise.
+    // Such a page may come without its pixels: `decode` then gives them, for a treatment that needs them.
+    PdfImage stored;
+    std::function<QImage()> decode;
+
+    int Width() const { return pixels.isNull() ? stored.width : pixels.width(); }
+    int Height() const { return pixels.isNull() ? stored.height : pixels.height(); }
 };
 
 // The colour table of bilevel pages: black 0, white 1.

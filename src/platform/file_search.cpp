@@ -83,10 +83,11 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
         if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
             continue;
         }
-        if (options.writers != nullptr && options.writers->Contains(st.st_dev, st.st_ino)) {
+        // The age first: it costs nothing, while the first question about writers may read /proc.
+        if (TooRecent(st, options.minAgeSeconds)) {
             continue;
         }
-        if (TooRecent(st, options.minAgeSeconds)) {
+        if (options.writers != nullptr && options.writers->Contains(st.st_dev, st.st_ino)) {
             continue;
         }
         found.push_back({SortKey(name), name});

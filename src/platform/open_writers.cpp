@@ -75,17 +75,19 @@ void ScanProcess(const std::string& processDir, std::vector<std::pair<dev_t, ino
         if (!IsNumber(entry->d_name)) {
             continue;
         }
+        // Following the fd link gives the open file itself, even when it has been renamed meanwhile. Only
+        // descriptors of regular files are worth reading the access mode of (sockets, pipes and devices
+        // are most of a desktop's descriptors).
+        struct stat st;
+        if (::fstatat(fdDir, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
         const long flags = ReadFlags(fdinfoDir, entry->d_name);
         if (flags < 0) {
             continue;
         }
         const long access = flags & O_ACCMODE;
-        if (access != O_WRONLY && access != O_RDWR) {
-            continue;
-        }
-        // Following the fd link gives the open file itself, even when it has been renamed meanwhile.
-        struct stat st;
-        if (::fstatat(fdDir, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+        if (access == O_WRONLY || access == O_RDWR) {
             files.emplace_back(st.st_dev, st.st_ino);
         }
     }
@@ -95,22 +97,43 @@ void ScanProcess(const std::string& processDir, std::vector<std::pair<dev_t, ino
 }  // namespace
 
 OpenWriters OpenWriters::Scan() {
-    const std::string procRoot = "/proc";
     OpenWriters result;
-    DirCloser proc(::opendir(procRoot.c_str()));
-    if (proc.get() == nullptr) {
-        return result;
-    }
-    while (const dirent* entry = ::readdir(proc.get())) {
-        if (IsNumber(entry->d_name)) {
-            ScanProcess(procRoot + "/" + entry->d_name, result.files_);
-        }
-    }
-    std::sort(result.files_.begin(), result.files_.end());
-    result.files_.erase(std::unique(result.files_.begin(), result.files_.end()), result.files_.end());
+    result.taken_ = false;
+    result.Take();
     return result;
 }
 
+OpenWriters OpenWriters::OnDemand() {
+    OpenWriters result;
+    result.taken_ = false;
+    return result;
+}
+
+void OpenWriters::Take() const {
+    if (taken_) {
+        return;
+    }
+    taken_ = true;
+    const std::string procRoot = "/proc";
+    DirCloser proc(::opendir(procRoot.c_str()));
+    if (proc.get() == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(proc.get())) {
+        if (IsNumber(entry->d_name)) {
+            ScanProcess(procRoot + "/" + entry->d_name, files_);
+        }
+    }
+    std::sort(files_.begin(), files_.end());
+    files_.erase(std::unique(files_.begin(), files_.end()), files_.end());
+}
+
 bool OpenWriters::Contains(dev_t device, ino_t inode) const {
+    Take();
     return std::binary_search(files_.begin(), files_.end(), std::make_pair(device, inode));
+}
+
+size_t OpenWriters::size() const {
+    Take();
+    return files_.size();
 }

@@ -13,10 +13,16 @@ class OpenWriters {
     // (st_dev, st_ino) of the file it refers to. Only processes this user may inspect are seen (all of
     // them for root); processes that vanish during the scan are skipped.
     static OpenWriters Scan();
+    // The same snapshot, taken when it is first asked about a file: a collection pass that finds no file
+    // old enough to collect never reads /proc, whose cost grows with the machine's process count.
+    static OpenWriters OnDemand();
 
     bool Contains(dev_t device, ino_t inode) const;
-    size_t size() const { return files_.size(); }
+    size_t size() const;
 
   private:
-    std::vector<std::pair<dev_t, ino_t>> files_;  // sorted, unique
+    void Take() const;
+
+    mutable bool taken_ = true;
+    mutable std::vector<std::pair<dev_t, ino_t>> files_;  // sorted, unique
 };

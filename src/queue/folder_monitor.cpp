@@ -102,7 +102,7 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
     }
     std::vector<std::string> pendingMoves;
     TimersOffDuringPass timers(hooks_);
-    writers_ = OpenWriters::Scan();
+    writers_ = OpenWriters::OnDemand();
     // The list cursor is shared with whoever else walks the settings during the pass, so walk by position.
     std::vector<SettingsLLEntry*> settings;
     settings_.Rewind();

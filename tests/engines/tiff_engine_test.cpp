@@ -311,14 +311,15 @@ TEST_F(TiffEngineTest, PagesReachThePdfWithTheirOwnDepthAndWithoutLoss) {
         const char* encoding;
         bool exact;
     } cases[] = {
-        {"Group 4", {TextPage(1728, 600, 1), COMPRESSION_CCITTFAX4}, true, "gray", 1, "image", true},
-        {"Group 3", {TextPage(1728, 600, 2), COMPRESSION_CCITTFAX3}, true, "gray", 1, "image", true},
+        // One-bit pages are held as CCITT data: their own, or encoded as Group 4.
+        {"Group 4", {TextPage(1728, 600, 1), COMPRESSION_CCITTFAX4}, true, "gray", 1, "ccitt", true},
+        {"Group 3", {TextPage(1728, 600, 2), COMPRESSION_CCITTFAX3}, true, "gray", 1, "ccitt", true},
         {"uncompressed min-is-black",
          {TextPage(1000, 300, 3), COMPRESSION_NONE, 300, 300, RESUNIT_INCH, false},
          true,
          "gray",
          1,
-         "image",
+         "ccitt",
          true},
         // On a colour printer Qt holds grey pages as RGB, exact all the same; a grey printer gets grey.
         {"grey LZW", {GreyPage(300, 200), COMPRESSION_LZW}, true, nullptr, 8, "image", true},
@@ -366,6 +367,97 @@ TEST_F(TiffEngineTest, AFaxPageCostsKilobytes) {
     ASSERT_TRUE(errors.lines.empty());
     // The Group 4 file holds about 40 KB a page; at 24 bits the PDF would hold megabytes.
     EXPECT_LT(std::filesystem::file_size(PrintedFile(file)), 3 * std::filesystem::file_size(file));
+}
+
+// A fax page's own Group 3 or Group 4 data goes into the PDF as it is stored; a page whose pixels a
+// treatment changes, or whose data cannot be passed through, is encoded as Group 4. Either way the PDF holds
+// exactly the page's pixels (decoded again by poppler).
+TEST_F(TiffEngineTest, FaxPagesKeepTheirCcittDataAndStayExact) {
+    const QImage text = TextPage(1728, 700, 7);
+    const auto page = [&](uint16_t compression, auto&& set) {
+        FixturePage fixture{text, compression};
+        set(fixture);
+        return fixture;
+    };
+    const auto none = [](FixturePage&) {};
+    const struct {
+        const char* label;
+        FixturePage page;
+        bool passedThrough;  // the PDF holds the file's own bytes
+        std::function<void(TiffPageOptions&)> set;
+        QRect kept;  // the part of the page printed
+    } cases[] = {
+        {"Group 4", page(COMPRESSION_CCITTFAX4, none), true, {}, text.rect()},
+        {"Group 4 min-is-black",
+         page(COMPRESSION_CCITTFAX4, [](auto& p) { p.minIsWhite = false; }),
+         true,
+         {},
+         text.rect()},
+        {"Group 4 bits in reverse order",
+         page(COMPRESSION_CCITTFAX4, [](auto& p) { p.fillOrder = FILLORDER_LSB2MSB; }),
+         false,
+         {},
+         text.rect()},
+        {"Group 3 one-dimensional", page(COMPRESSION_CCITTFAX3, none), true, {}, text.rect()},
+        {"Group 3 two-dimensional, byte-aligned",
+         page(COMPRESSION_CCITTFAX3,
+              [](auto& p) { p.group3Options = GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS; }),
+         true,
+         {},
+         text.rect()},
+        {"Group 4 in strips: encoded again",
+         page(COMPRESSION_CCITTFAX4, [](auto& p) { p.rowsPerStrip = 64; }),
+         false,
+         {},
+         text.rect()},
+        {"cropped: encoded again", page(COMPRESSION_CCITTFAX4, none), false,
+         [](TiffPageOptions& o) {
+             o.cropLeft = 100;
+             o.cropBottom = 50;
+         },
+         QRect(100, 0, 1628, 650)},
+        {"a crop that keeps everything passes through", page(COMPRESSION_CCITTFAX4, none), true,
+         [](TiffPageOptions& o) {
+             o.cropMode = kExactRectangle;
+             o.cropRight = 5000;
+             o.cropBottom = 5000;
+         },
+         text.rect()},
+        {"level page checked for skew passes through", page(COMPRESSION_CCITTFAX4, none), true,
+         [](TiffPageOptions& o) { o.maxDeskewAngle = 5; }, text.rect()},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.File("fax_kv@lk_TIFF");
+        WriteTiff(file, {c.page, c.page});
+        TiffJobOptions options;
+        if (c.set) {
+            c.set(options.page);
+        }
+
+        Print(file, options);
+
+        ASSERT_TRUE(errors.lines.empty()) << c.label << ": " << errors.lines.front();
+        const std::string pdf = PrintedFile(file);
+        const std::vector<ListedImage> images = ImagesOf(pdf);
+        ASSERT_EQ(images.size(), 2u) << c.label;
+        for (const ListedImage& image : images) {
+            EXPECT_EQ(image.encoding, "ccitt") << c.label;
+            EXPECT_EQ(image.bitsPerComponent, 1) << c.label;
+            EXPECT_EQ(QSize(image.width, image.height), c.kept.size()) << c.label;
+        }
+        EXPECT_EQ(ExtractFirstImage(pdf, folder.Path()).convertToFormat(QImage::Format_RGB32),
+                  text.copy(c.kept).convertToFormat(QImage::Format_RGB32))
+            << c.label;
+        const std::string stored = ReadBytes(file);
+        const std::string printed = ReadBytes(pdf);
+        EXPECT_LT(printed.size(), stored.size() + 40000) << c.label;
+        if (c.passedThrough) {
+            // The file's bytes of the first page's strip (libtiff writes it right after the header) are in
+            // the PDF as they are.
+            EXPECT_NE(printed.find(stored.substr(8, 2000)), std::string::npos) << c.label;
+        }
+        std::filesystem::remove_all(folder.Path() + "printed");
+    }
 }
 
 TEST_F(TiffEngineTest, AnSffFilePrintsEveryPageAtOneBit) {

@@ -29,7 +29,9 @@ void WriteTiff(const std::string& path, const std::vector<FixturePage>& pages) {
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, bilevel || grey ? 1 : 3);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, page.compression);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(height));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                     page.rowsPerStrip != 0 ? page.rowsPerStrip : static_cast<uint32_t>(height));
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, page.fillOrder);
         if (bilevel || grey) {
             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                          page.minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
@@ -37,7 +39,7 @@ void WriteTiff(const std::string& path, const std::vector<FixturePage>& pages) {
             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         }
         if (page.compression == COMPRESSION_CCITTFAX3) {
-            TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, 0);
+            TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, page.group3Options);
         }
         if (page.compression == COMPRESSION_JPEG) {
             TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 75);

@@ -16,10 +16,13 @@ struct FixturePage {
     double xResolution = 204;  // tag value; 0 leaves the tag out
     double yResolution = 196;
     uint16_t unit = RESUNIT_INCH;
-    bool minIsWhite = true;  // bilevel and grey pages: store 0 as white, as fax files do
+    bool minIsWhite = true;      // bilevel and grey pages: store 0 as white, as fax files do
+    uint32_t group3Options = 0;  // Group 3 pages: GROUP3OPT_2DENCODING, GROUP3OPT_FILLBITS
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    uint32_t rowsPerStrip = 0;  // 0: the whole page in one strip
 };
 
-// Writes the pages as one file, one strip per page. Throws std::runtime_error.
+// Writes the pages as one file, one strip per page unless the page says otherwise. Throws std::runtime_error.
 void WriteTiff(const std::string& path, const std::vector<FixturePage>& pages);
 
 // A white bilevel page of width x height with a black bar of `barWidth` pixels on the left edge, so that a

@@ -101,6 +101,20 @@ TEST_F(FindFilesTest, OpenWritersSeesReadWriteDescriptorsOfRenamedFiles) {
     EXPECT_FALSE(OpenWriters::Scan().Contains(st.st_dev, st.st_ino));
 }
 
+TEST_F(FindFilesTest, OpenWritersOnDemandLooksWhenFirstAsked) {
+    MakeFile("later.txt");
+    struct stat st;
+    ASSERT_EQ(stat(Path("later.txt").c_str(), &st), 0);
+    // Made before the file is opened, asked after: the snapshot is taken at the question.
+    const OpenWriters writers = OpenWriters::OnDemand();
+    const int fd = open(Path("later.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(writers.Contains(st.st_dev, st.st_ino));
+    close(fd);
+    EXPECT_TRUE(writers.Contains(st.st_dev, st.st_ino));  // once taken, it stays
+    EXPECT_FALSE(OpenWriters::OnDemand().Contains(st.st_dev, st.st_ino));
+}
+
 TEST_F(FindFilesTest, LeavesOutRecentlyModifiedFilesUntilTheyAreOldEnough) {
     MakeFile("old.txt");
     MakeFile("new.txt", 1);
