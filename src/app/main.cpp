@@ -1,19 +1,36 @@
-// The kelvane server: one instance per user, the controller started on the program folder beside the
-// executable and shown by the main window. Without a display it runs on Qt's offscreen platform; closing
-// the window, SIGTERM and SIGINT end it cleanly (queued files keep their locked names and are given back
-// by the next start's unlock pass).
+// The kelvane server: one instance per program folder (per user when the program folder is the
+// executable's), the controller started on the chosen program folder and shown by the main window.
+// Without a display it runs on Qt's offscreen platform; closing the window, SIGTERM and SIGINT end it
+// cleanly (queued files keep their locked names and are given back by the next start's unlock pass).
+// A start that cannot work (program folder, settings, socket) ends with status 1, so that a service
+// manager sees the failure.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <unistd.h>
 
+#include "app/folder_access.h"
+#include "app/folder_report.h"
+#include "app/program_folder.h"
+#include "app/queue_service.h"
+#include "app/server_options.h"
+#include "app/settings_watch.h"
+#include "core/version.h"
 #include "engines/word_application.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "platform/stop_request.h"
 #include "queue/controller.h"
+#include "queue/error_file.h"
 #include "queue/job_processor.h"
 #include "ui/main_window.h"
 
@@ -30,39 +47,89 @@ void OnStopSignal(int) {
     ::alarm(kStopDeadlineSeconds);
 }
 
+void Report(const std::string& text) {
+    ErrorFile::ToStandardError(text);
+}
+
+// What must hold before the controller may start: a program folder it can write (the settings data file
+// is written back at the first start, printed/ is made there), and settings files it can read. A settings
+// file that exists but cannot be read must stop the start: the controller would take it for a damaged
+// file and write an empty list over it.
+std::string StartupProblem(const std::string& folder, const std::vector<std::string>& files) {
+    if (std::string problem = FolderProblem(folder, ServiceAccount::Current()); !problem.empty()) {
+        return "program folder " + folder + " " + problem;
+    }
+    for (const std::string& file : files) {
+        struct stat info;
+        if (::stat(file.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                return "cannot examine " + file + ": " + std::strerror(errno);
+            }
+        } else if (::access(file.c_str(), R_OK) != 0) {
+            return "cannot read " + file + ": " + std::strerror(errno);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    ServerOptions options = ServerOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+        case ServerOptions::Action::Help:
+            std::cout << ServerOptions::Usage();
+            return 0;
+        case ServerOptions::Action::Version:
+            std::cout << VersionText("kelvane");
+            return 0;
+        case ServerOptions::Action::UsageError:
+            std::cerr << "kelvane: " << options.error << "\nTry 'kelvane --help'.\n";
+            return 2;
+        case ServerOptions::Action::Run:
+            break;
+    }
+    const ProgramFolder folder = ChooseProgramFolder(options.programFolder);
+
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    QApplication app(argc, argv);
+    int qtArgc = 1;  // our own options are not Qt's
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName("Kelvane Pro");
+    QApplication::setApplicationVersion(KELVANE_VERSION);
     // The window hides to the notification area; closing a dialog while it is hidden must not end the
     // program. The window's own close does.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance;
-    if (!instance.BecomePrimary()) {
-        SingleInstance::SendToPrimary("show");
-        return 0;
+    Controller::Locations locations{
+        folder.path,
+        Registry::DefaultPath(Registry::Hive::LocalMachine, folder.path),
+        Registry::DefaultPath(Registry::Hive::CurrentUser, folder.path),
+    };
+    Report(std::string("Kelvane Pro ") + KELVANE_VERSION + " starting: program folder " + folder.path + " (" +
+           folder.source + ")");
+    const std::string settingsFile = folder.path + "davodavovi.dat";
+    if (std::string problem = StartupProblem(folder.path, {settingsFile, locations.machineHive});
+        !problem.empty()) {
+        Report("start-up failed: " + problem);
+        return 1;
     }
 
-    std::string programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
-    Controller::Locations locations{
-        programFolder,
-        Registry::DefaultPath(Registry::Hive::LocalMachine, programFolder),
-        Registry::DefaultPath(Registry::Hive::CurrentUser, programFolder),
-    };
+    const QString serverName = QString::fromStdString(folder.ServerName());
+    SingleInstance instance(serverName, nullptr, folder.chosen);
+    if (!instance.BecomePrimary()) {
+        if (SingleInstance::SendToPrimary("show", serverName)) {
+            Report("a server is already running on " + serverName.toStdString() + "; asked it to show its window");
+            return 0;
+        }
+        Report("start-up failed: cannot listen on " + serverName.toStdString());
+        return 1;
+    }
+
     Controller controller(locations);
     JobProcessor processor(controller);
     controller.SetJobProcessor([&processor](bool fromEMailStep) { processor.ProcessJobs(fromEMailStep); });
-    QObject::connect(&instance, &SingleInstance::messageReceived, &controller,
-                     [&controller](const QString& message) {
-                         if (message == "reload") {
-                             controller.RequestReload();
-                         }
-                     });
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
@@ -77,9 +144,53 @@ int main(int argc, char** argv) {
     try {
         controller.Start();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvane: start-up failed: %s\n", e.what());
-        return 0;
+        Report(std::string("start-up failed: ") + e.what());
+        return 1;
+    } catch (...) {
+        Report("start-up failed: the settings data file " + controller.SettingsFilePath + " cannot be used");
+        return 1;
     }
+    const int pollMs = controller.Timers().Interval(TimerList::MonitorFolders);
+    Report("settings data file " + controller.SettingsFilePath + ", " +
+           std::to_string(controller.SettingsList().Count()) + " settings; general settings " +
+           locations.machineHive + "; collecting every " + std::to_string(pollMs / 1000) + " s");
+    Report("error file " + controller.Errors().Path() + "; answering on " + serverName.toStdString());
+    std::string errorFolder = controller.ErrorPath.empty() ? "/" : controller.ErrorPath;
+    if (std::string problem = FolderProblem(errorFolder, ServiceAccount::Current()); !problem.empty()) {
+        Report("ErrorPath " + errorFolder + " " + problem + "; error lines go to standard error only");
+    }
+
+    // Settings changed on disk by anyone reach the server; the tool's message is the faster way.
+    SettingsWatch watch({controller.SettingsFilePath, locations.machineHive}, std::max(pollMs, 1000));
+    Report("watching " + controller.SettingsFilePath + " and " + locations.machineHive + " for changes");
+    QObject::connect(&watch, &SettingsWatch::changed, &controller, [&controller] {
+        Report("the settings changed on disk; reloading");
+        controller.RequestReload();
+    });
+
+    QueueService queueService(controller);
+    instance.SetAnswerer([&queueService](const QString& line) { return queueService.Answer(line); });
+    QObject::connect(&instance, &SingleInstance::messageReceived, &controller,
+                     [&controller, &watch](const QString& message) {
+                         if (message == "reload") {
+                             watch.Accept();
+                             controller.RequestReload();
+                         }
+                     });
+
+    // Collection folders that cannot be used are reported once, and again when that changes. The list is
+    // walked with its cursor, so never while a pass (which may let this timer fire) is using it.
+    FolderReport folders(ServiceAccount::Current(), Report);
+    auto checkFolders = [&controller, &folders] {
+        if (!controller.MonitoringBusy && !controller.ProcessingBusy && !controller.EngineBusy) {
+            folders.Check(controller.SettingsList());
+        }
+    };
+    checkFolders();
+    QTimer folderCheck;
+    QObject::connect(&folderCheck, &QTimer::timeout, &app, checkFolders);
+    folderCheck.start(std::max(pollMs, 5000));
+
     // Built after the start, so that the captions are translated with the configured language; no timer
     // has fired yet, so the restored check boxes hold from the first pass on.
     MainWindow window(controller);
@@ -93,5 +204,6 @@ int main(int argc, char** argv) {
     int result = app.exec();
     controller.FormClose();
     WordApplication::Shared().Quit();
+    Report("stopped");
     return result;
 }

@@ -11,6 +11,7 @@
 
 #include "core/dyn_string.h"
 #include "core/language_names.h"
+#include "core/program_files.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ std::string ExecutablePath() {
     }
     buffer.resize(static_cast<size_t>(length));
     return buffer;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -77,16 +73,19 @@ bool LocaleInfo::SetLanguage(const char* language) {
     // The name comes from configuration and becomes part of a file name: it must not lead elsewhere.
     bool usable = name.find('/') == std::string::npos;
 
-    std::string stem = programFolder_ + baseName_;
-    std::string help = stem + "_" + name + ".html";
-    helpFile_ = usable && IsRegularFile(help) ? help : stem + ".html";
+    // Each file is looked up in the program folder, then in the installation's shared folder.
+    std::string help = usable ? FindProgramFile(programFolder_, baseName_ + "_" + name + ".html") : "";
+    if (help.empty()) {
+        help = FindProgramFile(programFolder_, baseName_ + ".html");
+    }
+    helpFile_ = help.empty() ? programFolder_ + baseName_ + ".html" : help;
     if (!usable) {
         return false;
     }
 
-    std::string path = stem + "_" + name + ".ini";
+    std::string path = FindProgramFile(programFolder_, baseName_ + "_" + name + ".ini");
     DynString content(nullptr, 64);
-    if (content.LoadFromFile(path.c_str()) != 1) {
+    if (path.empty() || content.LoadFromFile(path.c_str()) != 1) {
         return false;
     }
     content.NormaliseLineEnds();

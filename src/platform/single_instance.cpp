@@ -33,9 +33,10 @@ bool SomeoneAnswers(const QString& serverName) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& serverName, QObject* parent)
+SingleInstance::SingleInstance(const QString& serverName, QObject* parent, bool groupAccess)
     : QObject(parent), serverName_(serverName), server_(new QLocalServer(this)) {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->setSocketOptions(groupAccess ? QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption
+                                          : QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::AcceptConnections);
 }
 
@@ -101,6 +102,50 @@ bool SingleInstance::SendToPrimary(const QString& message, const QString& server
     return true;
 }
 
+bool SingleInstance::Ask(const QString& request, QString& answer, const QString& serverName, int timeoutMs) {
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(kConnectMs)) {
+        return false;
+    }
+    QByteArray line = request.toUtf8();
+    line.append('\n');
+    socket.write(line);
+    if (!socket.waitForBytesWritten(timeoutMs) && socket.bytesToWrite() > 0) {
+        return false;
+    }
+    QByteArray received;
+    while (!received.contains('\n')) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) {
+            // The server closes the connection after its answer; what arrived with the close counts.
+            received += socket.readAll();
+            break;
+        }
+        received += socket.readAll();
+    }
+    socket.abort();
+    int end = received.indexOf('\n');
+    if (end < 0) {
+        return false;
+    }
+    answer = QString::fromUtf8(received.left(end));
+    return true;
+}
+
+void SingleInstance::Handle(QLocalSocket* socket, const QString& line) {
+    if (answerer_) {
+        QString answer = answerer_(line);
+        if (!answer.isNull()) {
+            QByteArray reply = answer.toUtf8();
+            reply.append('\n');
+            socket->write(reply);
+            socket->disconnectFromServer();  // after the pending answer is written
+            return;
+        }
+    }
+    emit messageReceived(line);
+}
+
 void SingleInstance::AcceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         if (socket->state() == QLocalSocket::UnconnectedState) {
@@ -121,9 +166,9 @@ void SingleInstance::AcceptConnections() {
 void SingleInstance::ReadLines(QLocalSocket* socket, bool connectionEnded) {
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine();
-        emit messageReceived(QString::fromUtf8(line.chopped(1)));
+        Handle(socket, QString::fromUtf8(line.chopped(1)));
     }
     if (connectionEnded && socket->bytesAvailable() > 0) {
-        emit messageReceived(QString::fromUtf8(socket->readAll()));
+        Handle(socket, QString::fromUtf8(socket->readAll()));
     }
 }

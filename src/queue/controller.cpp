@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <climits>
-#include <cstdio>
 
 #include "core/busy_flag.h"
 #include "engines/print_file_cleanup.h"
@@ -26,11 +25,11 @@ void ReportEscaped(const char* where) {
     try {
         throw;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "kelvane: %s: %s\n", where, e.what());
+        ErrorFile::ToStandardError(std::string(where) + ": " + e.what());
     } catch (int code) {
-        std::fprintf(stderr, "kelvane: %s: error %d\n", where, code);
+        ErrorFile::ToStandardError(std::string(where) + ": error " + std::to_string(code));
     } catch (...) {
-        std::fprintf(stderr, "kelvane: %s: unknown error\n", where);
+        ErrorFile::ToStandardError(std::string(where) + ": unknown error");
     }
 }
 
@@ -74,14 +73,17 @@ void Controller::Start() {
             case StartupLoad::Loaded:
                 break;
             case StartupLoad::Created:
-                std::fprintf(stderr, "kelvane: no settings yet; created %s\n", SettingsFilePath.c_str());
+                ErrorFile::ToStandardError("no settings yet; created " + SettingsFilePath);
                 break;
             case StartupLoad::Repaired:
-                std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+                ErrorFile::ToStandardError(problem);
                 break;
         }
     } catch (...) {
+        // A data file that can be neither read nor written back leaves the server without settings: a
+        // failed start, so that a service manager sees it and restarts or reports.
         ReportEscaped("settings data file");
+        throw;
     }
     locale_->SetLanguage(Language.c_str());
     errors_.SetErrorPath(ErrorPath);

@@ -42,7 +42,8 @@ class Controller : public QObject {
     Controller& operator=(const Controller&) = delete;
 
     // Loads the general settings and the settings data file, applies the language, runs the unlock pass,
-    // restores the queue's sort state and switches the timers on.
+    // restores the queue's sort state and switches the timers on. Throws when the settings data file can
+    // be neither read nor written back: the server cannot run without it.
     void Start();
 
     void ReadGeneralSettings();

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "core/printable_text.h"
 
@@ -21,8 +21,9 @@ std::string ErrorFile::Path() const {
 
 void ErrorFile::WriteErrorLine(const char* message, const char* detail) {
     // Messages and details carry file names: their control characters must not break or forge a line.
-    std::string line = EscapeControlCharacters(message ? message : "") + " (" +
-                       EscapeControlCharacters(detail ? detail : "") + ")\r\n";
+    std::string text = EscapeControlCharacters(message ? message : "") + " (" +
+                       EscapeControlCharacters(detail ? detail : "") + ")";
+    std::string line = text + "\r\n";
     std::string path = Path();
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -30,10 +31,22 @@ void ErrorFile::WriteErrorLine(const char* message, const char* detail) {
         ssize_t written = ::write(fd, line.data(), line.size());
         bool ok = written == static_cast<ssize_t>(line.size());
         if (::close(fd) == 0 && ok) {
+            ToStandardError(text);
             return;
         }
     }
     int error = errno;
-    std::fprintf(stderr, "kelvane: cannot write %s (%s): %s", path.c_str(), std::strerror(error),
-                 line.c_str());
+    ToStandardError("cannot write " + path + " (" + std::strerror(error) + "): " + text);
+}
+
+void ErrorFile::ToStandardError(const std::string& text) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::string line = std::string(stamp) + " kelvane: " + text + "\n";
+    // One write, so that lines of the passes and of the start-up report never mix.
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
 }

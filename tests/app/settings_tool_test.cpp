@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include "core/version.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +44,17 @@ TEST_F(SettingsToolTest, AddShowSetListRemove) {
                              "TifExtn=*.tif\n", "HTMLExtn=*.htm?\n", "JpgPrinter=default\n"}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line;
     }
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 148);
+    std::istringstream lines(shown);
+    int fieldLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        fieldLines += line.rfind("#", 0) != 0;
+    }
+    EXPECT_EQ(fieldLines, 148);
+    // Grouped: the setting's general fields first, then one group per file type.
+    EXPECT_EQ(shown.rfind("# General\nName=Office\n", 0), 0u) << shown;
+    EXPECT_LT(shown.find("# TIFF\n"), shown.find("# RTF\n"));
+    EXPECT_LT(shown.find("# DOC\n"), shown.find("# E-mail\n"));
+    EXPECT_GT(shown.find("TifPrinter="), shown.find("# TIFF\n"));
 
     EXPECT_EQ(Run({"set", "Office", "TifPrinter=NONE"}), 0);
     EXPECT_EQ(Run({"add", "Second"}), 0);
@@ -100,4 +115,133 @@ TEST_F(SettingsToolTest, GeneralSettingsAreWrittenTogether) {
     EXPECT_EQ(Run({"general", "PollSecs=0"}), 1);
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out_.str().find("kelvane-settings"), std::string::npos);
+}
+
+// What an administrator reads: exit code, the stream, and a line that names the problem.
+TEST_F(SettingsToolTest, MessagesAndExitCodes) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        bool onOut;
+        std::string text;
+    } cases[] = {
+        {{"--version"}, 0, true, std::string("kelvane-settings (Kelvane Pro) ") + KELVANE_VERSION + "\n"},
+        {{"--help"}, 0, true, "queue pause|resume|remove ID|all"},
+        {{}, 2, false, "kelvane-settings: no command given\n"},
+        {{"frobnicate"}, 2, false, "kelvane-settings: unknown command: frobnicate\n"},
+        {{"--bogus", "list"}, 2, false, "kelvane-settings: unknown option: --bogus\n"},
+        {{"show"}, 2, false, "kelvane-settings: show needs a setting name\n"},
+        {{"set", "Office"}, 2, false, "set needs FIELD=VALUE"},
+        {{"--program-folder"}, 2, false, "--program-folder needs a folder"},
+        {{"general", "PollSecs=0", "MaxInSpoolers=lots"}, 1, false,
+         "PollSecs=0: expected a whole number of seconds from 1 to 2419200\n"
+         "MaxInSpoolers=lots: expected a whole number from 0 to 10000 (0: no limit)\n"},
+        {{"general", "PollSecs=5x"}, 1, false, "PollSecs=5x: expected a whole number of seconds"},
+        {{"general", "Colour=red"}, 1, false, "Unknown general setting: Colour (ErrorPath, PollSecs"},
+        {{"add", "Office", "BmpWidth=5", "TifColor=maybe"}, 1, false, "BmpWidth=5: number out of range"},
+        {{"fields"}, 0, true, "TifMoveDir (folder) = : where a printed file goes; empty: it is deleted\n"},
+        {{"fields"}, 0, true, "MaxDeskew (integer 0..15) = 0: largest deskew angle"},
+        {{"queue", "frob"}, 2, false, "unknown queue command: frob"},
+        {{"queue", "pause"}, 2, false, "queue pause needs a row id or all"},
+        {{"queue"}, 1, false, "No server is running for the program folder " + folder_},
+    };
+    for (const Case& c : cases) {
+        std::string label = c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        EXPECT_EQ(Run(c.args), c.code) << label;
+        std::string text = c.onOut ? out_.str() : err_.str();
+        EXPECT_NE(text.find(c.text), std::string::npos) << label << ": " << text;
+        EXPECT_EQ(err_.str().find("Usage:"), std::string::npos) << label;  // no wall of usage on a mistake
+    }
+    EXPECT_FALSE(fs::exists(folder_ + "davodavovi.dat"));  // nothing refused was written
+    EXPECT_FALSE(fs::exists(folder_ + "kelvane-machine.ini"));
+}
+
+TEST_F(SettingsToolTest, WarnsAboutPrintersAndFoldersTheServerCannotUseAndCheckFindsThem) {
+    fs::create_directory(folder_ + "in");
+    ASSERT_EQ(Run({"general", "ErrorPath=" + folder_, "PollSecs=5"}), 0) << err_.str();
+    ASSERT_EQ(Run({"add", "Good", "Path=" + folder_ + "in"}), 0);
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(Run({"check"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("No problems found in 1 setting.\n"), std::string::npos) << out_.str();
+
+    // Warnings, not refusals: the printer or folder may be set up later.
+    EXPECT_EQ(Run({"add", "Bad", "Path=" + folder_ + "missing", "TifPrinter=no-such-queue",
+                   "PngMoveDir=" + folder_ + "gone", "JpgPrinter=NONE", "JpgMoveDir=/nowhere"}),
+              0);
+    for (const std::string& line : std::vector<std::string>{
+             "warning: setting Bad: TifPrinter no-such-queue is not a CUPS queue",
+          "warning: setting Bad: collection folder " + folder_ + "missing does not exist",
+          "warning: setting Bad: PngMoveDir " + folder_ + "gone does not exist"}) {
+        EXPECT_NE(err_.str().find(line), std::string::npos) << line << "\n" << err_.str();
+    }
+    EXPECT_EQ(err_.str().find("JpgMoveDir"), std::string::npos);  // JPG is not collected
+    EXPECT_EQ(Run({"list"}), 0);
+    EXPECT_EQ(out_.str(), "Good\nBad\n");
+
+    EXPECT_EQ(Run({"check"}), 1);
+    EXPECT_NE(out_.str().find("3 problems found in 2 settings.\n"), std::string::npos) << out_.str();
+}
+
+// A settings data file that exists but cannot be read is an error, never an empty list: adding to such a
+// list and saving it would lose every setting in the file.
+TEST_F(SettingsToolTest, RefusesToWriteOverASettingsFileItCannotRead) {
+    ASSERT_EQ(Run({"add", "Office", "Path=/srv/in"}), 0);
+    ASSERT_EQ(Run({"general", "PollSecs=7"}), 0);
+    const std::string file = folder_ + "davodavovi.dat";
+    std::ifstream original(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"add", "Other"}, {"set", "Office", "TifPrinter=NONE"}, {"remove", "Office"}, {"import"},
+        {"general", "PollSecs=9"}};
+    for (const auto& command : commands) {
+        int code;
+        std::string message;
+        if (::geteuid() == 0) {
+            // root reads everything: run the command as an account that cannot reach the folder.
+            int pipeFds[2];
+            ASSERT_EQ(::pipe(pipeFds), 0);
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(pipeFds[0]);
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                    ::_exit(99);
+                }
+                int result = Run(command, "[Other]\n");
+                std::string text = err_.str();
+                ssize_t written = ::write(pipeFds[1], text.data(), text.size());
+                ::_exit(written < 0 ? 98 : result);
+            }
+            ::close(pipeFds[1]);
+            char buffer[4096];
+            ssize_t length;
+            while ((length = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+                message.append(buffer, static_cast<size_t>(length));
+            }
+            ::close(pipeFds[0]);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        } else {
+            fs::permissions(file, fs::perms::none);
+            fs::permissions(folder_ + "kelvane-machine.ini", fs::perms::none);
+            code = Run(command, "[Other]\n");
+            message = err_.str();
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+            fs::permissions(folder_ + "kelvane-machine.ini", fs::perms::owner_read | fs::perms::owner_write);
+        }
+        EXPECT_EQ(code, 1) << command[0];
+        EXPECT_NE(message.find("Cannot read the "), std::string::npos) << command[0] << ": " << message;
+    }
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(Run({"general"}), 0);
+    EXPECT_EQ(out_.str(), "ErrorPath=\nPollSecs=7\nMaxInSpoolers=0\nLanguage=\n");
+
+    // Something at the path that is not a readable data file is refused the same way.
+    fs::remove(file);
+    fs::create_directory(file);
+    EXPECT_EQ(Run({"add", "Other"}), 1);
+    EXPECT_TRUE(fs::is_directory(file));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/language_names.h"
+#include "core/program_files.h"
 #include "temp_dir.h"
 
 namespace {
@@ -87,6 +88,32 @@ TEST(LocaleInfoTest, HelpFileForTheLanguageOrTheGeneralOne) {
     locale.SetLanguage("German");
     EXPECT_EQ(std::string(locale.HelpFile()), dir.File("kelvane_German.html"));
     EXPECT_FALSE(locale.Loaded());
+}
+
+// Language files and help pages shipped with an installation sit in its shared folder; a copy in the
+// program folder wins over it.
+TEST(LocaleInfoTest, SharedFolderHoldsWhatTheProgramFolderLacks) {
+    TempDir program, shared;
+    ScopedEnv share("KELVANE_SHARE_FOLDER", shared.Path().c_str());
+    shared.Write("kelvane_German.ini", "[frmMain]\nbtnPause=Anhalten\n");
+    shared.Write("kelvane_German.html", "<p>Hilfe</p>");
+    shared.Write("kelvane.html", "<p>Help</p>");
+
+    LocaleInfo locale("German", program.Path());
+    EXPECT_TRUE(locale.Loaded());
+    EXPECT_EQ(std::string(locale.LanguageFile()), shared.File("kelvane_German.ini"));
+    EXPECT_EQ(std::string(locale.HelpFile()), shared.File("kelvane_German.html"));
+    EXPECT_STREQ(locale.Translate("frmMain", "btnPause", "Pause"), "Anhalten");
+
+    EXPECT_FALSE(locale.SetLanguage("French"));
+    EXPECT_EQ(std::string(locale.HelpFile()), shared.File("kelvane.html"));
+
+    program.Write("kelvane_German.ini", "[frmMain]\nbtnPause=Halt\n");
+    EXPECT_TRUE(locale.SetLanguage("German"));
+    EXPECT_EQ(std::string(locale.LanguageFile()), program.File("kelvane_German.ini"));
+    EXPECT_STREQ(locale.Translate("frmMain", "btnPause", "Pause"), "Halt");
+    EXPECT_EQ(FindProgramFile(program.Path(), "../kelvane_German.ini"), "");
+    EXPECT_EQ(FindProgramFile(program.Path(), "missing.ini"), "");
 }
 
 TEST(LocaleInfoTest, NoLanguageMeansTheLocalesLanguage) {

@@ -1,0 +1,59 @@
+# Installation and the Debian package: the two programs, the shared files of share/ (language files,
+# help pages), the systemd unit, the logrotate file, the man pages and the desktop entry; `cpack -G DEB`
+# in the build folder makes kelvane_<version>_<arch>.deb. The package's maintainer scripts (packaging/)
+# make the system user kelvane and its folders. scripts/package-check builds and tries the package.
+include(GNUInstallDirs)
+
+if(KELVANE_FUZZ)
+  return()
+endif()
+
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+set(generated ${PROJECT_BINARY_DIR}/packaging)
+
+install(TARGETS kelvane kelvane-settings RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Language files and help pages; the folder may be empty or missing in a checkout.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/share/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvane OPTIONAL)
+
+# An installation keeps its state in /var/lib/kelvane: the programs read that folder's name from here.
+install(FILES ${packaging}/program-folder DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvane)
+install(FILES ${packaging}/kelvane.service DESTINATION lib/systemd/system)
+install(FILES ${packaging}/kelvane.logrotate DESTINATION /etc/logrotate.d RENAME kelvane)
+install(FILES ${packaging}/kelvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Man pages, compressed as Debian keeps them.
+set(man_pages)
+foreach(page kelvane.8 kelvane-settings.8)
+  configure_file(${packaging}/${page}.in ${generated}/${page} @ONLY)
+  add_custom_command(OUTPUT ${generated}/${page}.gz
+                     COMMAND gzip -9nc ${generated}/${page} > ${generated}/${page}.gz
+                     DEPENDS ${generated}/${page} VERBATIM)
+  list(APPEND man_pages ${generated}/${page}.gz)
+endforeach()
+add_custom_target(kelvane_man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kelvane)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Kelvane Pro")
+set(CPACK_PACKAGE_CONTACT "Kelvane Pro maintainers <root@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hot-folder print server")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kelvane Pro watches collection folders and prints every file dropped into them through CUPS:\n"
+    "TIFF and fax files, SFF, images, RTF, text, HTML, PDF, DOC and e-mail, each type with its own\n"
+    "printer and page options; printed files are moved or deleted and logged. Runs as a systemd service.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, util-linux")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, fonts-liberation2, libreoffice-writer-nogui, logrotate")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    "${packaging}/postinst;${packaging}/prerm;${packaging}/postrm;${packaging}/conffiles")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_WARN_ON_ABSOLUTE_INSTALL_DESTINATION OFF)
+include(CPack)

@@ -1,0 +1,233 @@
+// The server as an administrator meets it: its command line, its exit status when it cannot start, what
+// it reports at start-up, the queue commands over its socket and the reload when the settings change on
+// disk. The binaries are the ones built next to this test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/program_folder.h"
+#include "app/queue_service.h"
+#include "app/settings_tool.h"
+#include "core/version.h"
+#include "platform/single_instance.h"
+#include "queue/controller.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "server_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+class ServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        App();
+        std::string pattern = (fs::temp_directory_path() / "kelvane-server-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern + "/";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs the settings tool on its own thread while this thread serves the socket, as a second process
+    // would; returns its exit code.
+    int Tool(const std::vector<std::string>& args, std::string& out) {
+        std::ostringstream outStream, errStream;
+        std::istringstream in;
+        std::atomic<bool> done{false};
+        int code = -1;
+        std::vector<std::string> full{"--program-folder", folder_};
+        full.insert(full.end(), args.begin(), args.end());
+        std::thread client([&] {
+            code = RunSettingsTool(full, ProgramFolder{}, in, outStream, errStream);
+            done = true;
+        });
+        QDeadlineTimer deadline(30000);
+        while (!done && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        client.join();
+        out = outStream.str() + errStream.str();
+        return code;
+    }
+
+    std::string folder_;
+};
+
+QProcess::ProcessChannelMode kMerged = QProcess::MergedChannels;
+
+// Starts a program built next to the tests with a clean environment of its own.
+void Start(QProcess& process, const char* binary, const QStringList& args, const std::string& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home));
+    environment.remove("KELVANE_PROGRAM_FOLDER");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(kMerged);
+    process.start(QString::fromUtf8(binary), args);
+}
+
+// Reads the process's output until it holds `text`; the deadline only keeps a broken build from hanging.
+bool WaitFor(QProcess& process, QByteArray& seen, const char* text) {
+    QDeadlineTimer deadline(30000);
+    while (!seen.contains(text) && !deadline.hasExpired()) {
+        if (process.state() == QProcess::NotRunning) {
+            seen += process.readAll();
+            return seen.contains(text);
+        }
+        process.waitForReadyRead(200);
+        seen += process.readAll();
+    }
+    return seen.contains(text);
+}
+
+}  // namespace
+
+TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
+    Controller controller({folder_, folder_ + "machine.ini", folder_ + "user.ini"});
+    for (const char* file : {"fax", "letter", "photo"}) {
+        QueueRow row;
+        row.type = "TIFF";
+        row.file = file;
+        row.path = folder_;
+        row.settings = "Office";
+        controller.Queue().Append(row);
+        std::ofstream(folder_ + file + "_kv@lk_TIFF") << "locked";
+    }
+    SingleInstance instance(QString::fromStdString(folder_ + "kelvane.socket"), nullptr, true);
+    ASSERT_TRUE(instance.BecomePrimary());
+    QueueService service(controller);
+    instance.SetAnswerer([&service](const QString& line) { return service.Answer(line); });
+
+    std::string out;
+    ASSERT_EQ(Tool({"queue", "--json"}, out), 0) << out;
+    QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    EXPECT_TRUE(reply.value("ok").toBool());
+    QJsonArray rows = reply.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 3);
+    QJsonObject first = rows[0].toObject();
+    EXPECT_EQ(first.value("type").toString(), "TIFF");
+    EXPECT_EQ(first.value("file").toString(), "fax");
+    EXPECT_EQ(first.value("folder").toString().toStdString(), folder_);
+    EXPECT_EQ(first.value("setting").toString(), "Office");
+    EXPECT_EQ(first.value("status").toString(), "Ok");
+    const std::string secondId = std::to_string(rows[1].toObject().value("id").toInteger());
+
+    ASSERT_EQ(Tool({"queue", "pause", secondId}, out), 0) << out;
+    EXPECT_EQ(out, "1 row paused.\n");
+    EXPECT_EQ(controller.Queue().Row(1).status, "Paused");
+    EXPECT_EQ(controller.Queue().Row(0).status, "Ok");
+
+    ASSERT_EQ(Tool({"queue", "pause", "all"}, out), 0);
+    EXPECT_EQ(out, "3 rows paused.\n");
+    ASSERT_EQ(Tool({"queue", "resume", "all"}, out), 0);
+    EXPECT_EQ(controller.Queue().Row(2).status, "Ok");
+
+    ASSERT_EQ(Tool({"queue", "remove", secondId}, out), 0) << out;
+    EXPECT_EQ(controller.Queue().Count(), 2);
+    EXPECT_FALSE(fs::exists(folder_ + "letter_kv@lk_TIFF"));  // removed with its row, as the window does
+    EXPECT_TRUE(fs::exists(folder_ + "fax_kv@lk_TIFF"));
+
+    ASSERT_EQ(Tool({"queue"}, out), 0);
+    EXPECT_EQ(out.rfind("ID  TYPE  FILE   FOLDER", 0), 0u) << out;
+    EXPECT_NE(out.find(" fax "), std::string::npos);
+    EXPECT_NE(out.find(" photo "), std::string::npos);
+    EXPECT_EQ(out.find("letter"), std::string::npos);
+
+    EXPECT_EQ(Tool({"queue", "remove", secondId}, out), 1);
+    EXPECT_NE(out.find("no row with id " + secondId), std::string::npos) << out;
+    EXPECT_EQ(controller.Queue().Count(), 2);
+}
+
+TEST_F(ServerTest, HelpAndVersionStartNothing) {
+    for (const char* option : {"--help", "--version"}) {
+        QProcess process;
+        Start(process, KELVANE_SERVER_BINARY, {"--program-folder", QString::fromStdString(folder_ + "none"), option},
+              folder_);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << option;
+        QByteArray output = process.readAll();
+        EXPECT_TRUE(output.contains(option[2] == 'h' ? "Usage: kelvane" : "kelvane (Kelvane Pro) " KELVANE_VERSION))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains("starting")) << option;
+    }
+}
+
+TEST_F(ServerTest, StartUpFailureEndsWithANonZeroStatus) {
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"--program-folder", QString::fromStdString(folder_ + "missing")}, 1, "start-up failed: program folder "},
+        {{"--no-such-option"}, 2, "kelvane: unknown option: --no-such-option"},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        Start(process, KELVANE_SERVER_BINARY, c.args, folder_);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.code) << c.message;
+        EXPECT_TRUE(process.readAll().contains(c.message)) << c.message;
+    }
+}
+
+// A running server: reports where it reads its settings and which folders cannot be used, answers the
+// queue command, reloads settings that another program wrote, and ends with status 0 on SIGTERM.
+TEST_F(ServerTest, RunningServerReportsAnswersAndReloadsChangedSettings) {
+    const std::string program = folder_ + "program";
+    fs::create_directory(program);
+    std::istringstream none;
+    std::ostringstream ignored;
+    ASSERT_EQ(RunSettingsTool({"add", "Office", "Path=" + folder_ + "in"}, program, none, ignored, ignored), 0);
+
+    QProcess server;
+    Start(server, KELVANE_SERVER_BINARY, {"--program-folder", QString::fromStdString(program)}, folder_);
+    QByteArray seen;
+    ASSERT_TRUE(WaitFor(server, seen, "answering on")) << seen.toStdString();
+    ASSERT_TRUE(WaitFor(server, seen, " does not exist")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(("program folder " + program + "/ (--program-folder)").c_str())) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(("settings data file " + program + "/davodavovi.dat, 1 settings").c_str()));
+    EXPECT_TRUE(seen.contains(("setting Office: collection folder " + folder_ + "in does not exist").c_str()));
+    EXPECT_TRUE(seen.contains(("watching " + program + "/davodavovi.dat and ").c_str()));
+
+    QProcess tool;
+    Start(tool, KELVANE_TOOL_BINARY, {"--program-folder", QString::fromStdString(program), "queue"}, folder_);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(tool.readAll().toStdString(), "The queue is empty.\n");
+
+    // Another program replaces the data file (here: edited in a folder of its own, then renamed into
+    // place); no message reaches the server, only the watch can tell it.
+    const std::string staging = folder_ + "staging";
+    fs::create_directory(staging);
+    fs::copy_file(program + "/davodavovi.dat", staging + "/davodavovi.dat");
+    ASSERT_EQ(RunSettingsTool({"set", "Office", "TifPrinter=NONE"}, staging, none, ignored, ignored), 0);
+    fs::create_directory(folder_ + "in");
+    fs::rename(staging + "/davodavovi.dat", program + "/davodavovi.dat");
+    ASSERT_TRUE(WaitFor(server, seen, "the settings changed on disk; reloading")) << seen.toStdString();
+    ASSERT_TRUE(WaitFor(server, seen, "is usable again")) << seen.toStdString();
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0);
+}
