@@ -1,11 +1,13 @@
 #include "engines/print_dispatch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 
 #include "core/dyn_string.h"
 #include "engines/doc_job.h"
+#include "engines/html/html_engine.h"
 #include "engines/image_engine.h"
 #include "engines/pdf_job.h"
 #include "engines/printer_setup.h"
@@ -74,6 +76,33 @@ bool IsRtf(const FileType& type) {
     return std::strcmp(type.name, "RTF") == 0;
 }
 
+bool IsHtml(const FileType& type) {
+    return std::strcmp(type.name, "HTML") == 0;
+}
+
+// A margin field read as a decimal number of millimetres, whatever the locale's decimal separator.
+double MillimetreField(SettingsLLEntry& setting, unsigned id) {
+    const std::string text = TextField(setting, id);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+HtmlJobOptions HtmlOptionsOf(SettingsLLEntry& setting) {
+    HtmlJobOptions options;
+    options.collectionFolder = TextField(setting, E::Path);
+    options.marginTop = MillimetreField(setting, E::HTMLMarginTop);
+    options.marginLeft = MillimetreField(setting, E::HTMLMarginLeft);
+    options.marginRight = MillimetreField(setting, E::HTMLMarginRight);
+    options.marginBottom = MillimetreField(setting, E::HTMLMarginBottom);
+    options.labels.pageText = TextField(setting, E::HTMLPageText);
+    options.labels.filenameText = TextField(setting, E::HTMLPrintFilename);
+    options.labels.cleanFilename = BoolField(setting, E::HTMLCleanFilename);
+    options.leaveImages = BoolField(setting, E::HTMLLeaveImages);
+    options.imageMoveDir = TextField(setting, E::HTMLMoveDir);
+    return options;
+}
+
 TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
     TiffJobOptions options;
     options.skipMode = TextField(setting, E::TifSkipPages);
@@ -114,7 +143,8 @@ bool PrintExternal(EngineContext& context, const FileType& type, SettingsLLEntry
 }  // namespace
 
 bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
-    return IsTiff(type) || IsTxt(type) || IsRtf(type) || IsExternal(type) || FindImageType(type) != nullptr;
+    return IsTiff(type) || IsTxt(type) || IsRtf(type) || IsHtml(type) || IsExternal(type) ||
+           FindImageType(type) != nullptr;
 }
 
 JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
@@ -124,7 +154,7 @@ JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, Setting
                                                                               : JobOutcome::Failed;
     }
     const ImageType* image = FindImageType(type);
-    if (image == nullptr && !IsTiff(type) && !IsTxt(type) && !IsRtf(type)) {
+    if (image == nullptr && !IsTiff(type) && !IsTxt(type) && !IsRtf(type) && !IsHtml(type)) {
         return JobOutcome::Failed;
     }
     bool printed = false;
@@ -143,6 +173,8 @@ JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, Setting
             printed = PrintTXT(context, lockedPath, displayPath, TextField(setting, E::TxtFontName),
                      IntField(setting, E::TxtFontSize), BoolField(setting, E::TxtFontBold),
                      BoolField(setting, E::TxtFontItalic), IntField(setting, E::TxtResizing));
+        } else if (IsHtml(type)) {
+            printed = PrintHTML(context, lockedPath, displayPath, HtmlOptionsOf(setting));
         } else if (IsRtf(type)) {
             printed = PrintRTF(context, lockedPath, displayPath, IntField(setting, E::RtfResizing),
                      IntField(setting, E::RTFTopMargin), IntField(setting, E::RTFBottomMargin),

@@ -9,8 +9,8 @@
 #include "settings/file_types.h"
 #include "settings/settings_ll_entry.h"
 
-// True when the type has a print engine: TIFF (with fax and SFF files), TXT, BMP, JPG, PNG, GIF, WMF, PDF
-// and DOC.
+// True when the type has a print engine: TIFF (with fax and SFF files), RTF, TXT, BMP, JPG, PNG, GIF, WMF,
+// HTML, PDF and DOC.
 bool HasEngine(const FileType& type, SettingsLLEntry& setting);
 
 // SetPtr with the type's printer/orientation/paper/colour fields, the engine on the locked file, ReSetPtr.

@@ -7,6 +7,7 @@
 #include "engines/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
+#include "queue/email_collection.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -46,7 +47,9 @@ Controller::Controller(Locations locations, QObject* parent)
                    [] { QCoreApplication::processEvents(); },
                    [this](bool active) { timers_.SetActive(active); },
                    [this] { return MaxInSpoolers != 0 && MaxInSpoolers < SpoolerTotal(); },
-                   nullptr,
+                   [this](SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
+                       CollectEMailFor(*this, setting, pendingMoves);
+                   },
                    "Unlocking",
                    [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
                }) {

@@ -1,0 +1,198 @@
+#include "engines/html/html_engine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QPrinter>
+#include <QStringDecoder>
+#include <QTextFrame>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "core/busy_flag.h"
+#include "core/file_utils.h"
+#include "engines/file_bytes.h"
+#include "engines/html/served_document.h"
+#include "engines/printer.h"
+#include "engines/printer_error.h"
+#include "mail/new_file.h"
+
+namespace {
+
+constexpr int kLabelOffset = 10;  // device pixels from the header's or footer's top-left corner
+
+// A file under a locked name is another queued job (see doc/locked-names.md): a page may show it, but using
+// it as an image must not move or delete it.
+constexpr const char* kLockMarker = "_kv@lk_";
+
+// What an unstyled page looks like.
+constexpr const char* kDefaultStyleSheet =
+    "pre, code, tt, kbd, samp, xmp, listing, plaintext { font-family: \"Courier New\"; }";
+
+QString DecodedPage(const std::string& bytes) {
+    const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder declared = QStringDecoder::decoderForHtml(data);
+    if (declared.isValid()) {
+        const QString text = declared.decode(data);
+        if (!declared.hasError()) {
+            return text;
+        }
+    }
+    // A page that names no charset: UTF-8 when it is valid UTF-8, else the Windows Latin page.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data);
+    return utf8.hasError() ? QString::fromLatin1(data) : text;
+}
+
+int MillimetresToPixels(double mm, int dpi) {
+    return static_cast<int>(std::lround(std::max(0.0, mm) * dpi / 25.4));
+}
+
+struct PageGeometry {
+    QRect content;  // in canvas coordinates (the printable area's)
+    QRect header;
+    QRect footer;
+};
+
+PageGeometry GeometryOf(QPrinter& device, const HtmlJobOptions& options) {
+    const int dpi = device.resolution();
+    const QRect paper = device.pageLayout().fullRectPixels(dpi);
+    const QRect printable = device.pageLayout().paintRectPixels(dpi);
+    const int left = std::max(printable.left(), paper.left() + MillimetresToPixels(options.marginLeft, dpi));
+    const int top = std::max(printable.top(), paper.top() + MillimetresToPixels(options.marginTop, dpi));
+    const int right =
+        std::min(printable.right(), paper.right() - MillimetresToPixels(options.marginRight, dpi));
+    const int bottom =
+        std::min(printable.bottom(), paper.bottom() - MillimetresToPixels(options.marginBottom, dpi));
+    if (right - left < dpi / 4 || bottom - top < dpi / 4) {
+        throw PrinterError("The margins leave no room on the page");
+    }
+    const QPoint origin = printable.topLeft();
+    PageGeometry geometry;
+    geometry.content = QRect(QPoint(left, top), QPoint(right, bottom)).translated(-origin);
+    geometry.header = QRect(QPoint(left, printable.top()), QPoint(right, top)).translated(-origin);
+    geometry.footer = QRect(QPoint(left, bottom), QPoint(right, printable.bottom())).translated(-origin);
+    return geometry;
+}
+
+void DrawLabel(QPainter& canvas, QPaintDevice& device, const QRect& area, const std::string& line) {
+    if (line.empty()) {
+        return;
+    }
+    QFont font("Arial");
+    font.setPointSize(8);
+    canvas.save();
+    canvas.setFont(font);
+    canvas.setPen(Qt::black);
+    const QFontMetrics metrics(font, &device);
+    canvas.drawText(area.left() + kLabelOffset, area.top() + kLabelOffset + metrics.ascent(),
+                    QString::fromStdString(line));
+    canvas.restore();
+}
+
+void LoadPage(ServedDocument& document, QPrinter& device, const std::string& path, const QSizeF& pageSize) {
+    QFont font("Times New Roman");
+    font.setPointSize(12);
+    document.setDefaultFont(font);
+    document.setDefaultStyleSheet(kDefaultStyleSheet);
+    document.documentLayout()->setPaintDevice(&device);
+    document.setDocumentMargin(0);
+    document.setPageSize(pageSize);
+    document.setHtml(DecodedPage(ReadWholeFile(path)));
+    // Lays the whole document out now, which is when images are asked for.
+    document.pageCount();
+}
+
+void PrintPages(EngineContext& context, ServedDocument& document, const PageGeometry& geometry,
+                const HtmlJobOptions& options, const std::string& displayPath) {
+    Printer& printer = PrinterOf(context);
+    QPrinter& device = printer.Device();
+    const QSizeF pageSize = geometry.content.size();
+    const int pages = document.pageCount();
+    QCoreApplication::processEvents();
+    printer.BeginDoc(kTitlePrefix + displayPath, context.programFolder);
+    try {
+        QPainter& canvas = printer.Canvas();
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0 && !device.newPage()) {
+                throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+            }
+            if (context.showStatus) {
+                context.showStatus("Printing page..");
+            }
+            canvas.save();
+            canvas.translate(geometry.content.topLeft());
+            canvas.setClipRect(QRectF(QPointF(0, 0), pageSize));
+            canvas.translate(0, -page * pageSize.height());
+            QAbstractTextDocumentLayout::PaintContext paint;
+            paint.clip = QRectF(QPointF(0, page * pageSize.height()), pageSize);
+            paint.palette.setColor(QPalette::Text, Qt::black);
+            document.documentLayout()->draw(&canvas, paint);
+            canvas.restore();
+            DrawLabel(canvas, device, geometry.header,
+                      PageLabelLine(options.labels, 'H', page + 1, displayPath));
+            DrawLabel(canvas, device, geometry.footer,
+                      PageLabelLine(options.labels, 'F', page + 1, displayPath));
+        }
+    } catch (...) {
+        printer.Abort();
+        throw;
+    }
+    printer.EndDoc();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDir, bool leaveImages) {
+    if (imageMoveDir.empty()) {
+        if (!leaveImages) {
+            ::unlink(imagePath.c_str());
+        }
+        return;
+    }
+    const size_t slash = imagePath.find_last_of('/');
+    const std::string target =
+        FreeFileName(imageMoveDir, slash == std::string::npos ? imagePath : imagePath.substr(slash + 1));
+    if (leaveImages) {
+        CopyInBlocks(imagePath.c_str(), target.c_str());
+    } else {
+        CopyThenDelete(imagePath.c_str(), target.c_str());
+    }
+}
+
+bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
+               const HtmlJobOptions& options) {
+    BusyFlag busy(context.EngineBusy);
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        return false;
+    }
+    try {
+        context.FooterText = displayPath;
+        QPrinter& device = PrinterOf(context).Device();
+        const PageGeometry geometry = GeometryOf(device, options);
+        ServedDocument document(options.collectionFolder, context.errors);
+        LoadPage(document, device, path, geometry.content.size());
+        PrintPages(context, document, geometry, options, displayPath);
+        for (const std::string& image : document.ServedFiles()) {
+            if (image.find(kLockMarker, image.find_last_of('/')) == std::string::npos) {
+                DisposeOfImage(image, options.imageMoveDir, options.leaveImages);
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        context.errors.WriteErrorLine(e.what(), path.c_str());
+    } catch (...) {
+        context.errors.WriteErrorLine("Unknown error", path.c_str());
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+// HTML printing: a page is laid out with QTextDocument (white paper, "Times New Roman", "Courier New" for
+// preformatted text, backgrounds printed) on the printer's page within the setting's four margins, with the
+// page-number and file-name labels in the header or footer area of every page, and all its pages printed as
+// one document titled "DavodavOvi: " and the display path. Images, stylesheets and every other resource the
+// page asks for come only from the collection folder (ServedDocument); once the document is printed each
+// file used is moved, copied or deleted as the setting says.
+#pragma once
+
+#include <string>
+
+#include "engines/engine_context.h"
+#include "engines/html/page_labels.h"
+
+struct HtmlJobOptions {
+    std::string collectionFolder;  // the setting's Path: relative requests resolve here, nothing outside
+    // Margins in mm from the paper's edges, as the setting's decimal texts read (never inside the
+    // printer's unprintable border).
+    double marginTop = 10;
+    double marginLeft = 10;
+    double marginRight = 10;
+    double marginBottom = 10;
+    PageLabels labels;
+    bool leaveImages = false;     // keep the image files that were used
+    std::string imageMoveDir;     // where used image files go; empty: none
+};
+
+// `path` is the file to print (the locked path), `displayPath` the name shown in the title and labels.
+// True when the document reached the spooler (or the built-in printer's folder) whole. A missing file
+// prints nothing and reports nothing; any other failure is one error line (the message with `path`) and
+// leaves the used images where they were. EngineBusy is set from start to end. Never throws.
+bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
+               const HtmlJobOptions& options);
+
+// What becomes of a used image file: with a move folder it is copied there (under its own name, or a free
+// "name_2.ext" when that is taken) and, without `leaveImages`, deleted once the copy is complete; without a
+// move folder it is deleted unless `leaveImages`. Failures are silent: the file then stays.
+void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDir, bool leaveImages);

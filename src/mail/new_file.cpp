@@ -1,0 +1,55 @@
+#include "mail/new_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::time_t modified) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = written > 0;
+        done += ok ? static_cast<size_t>(written) : 0;
+    }
+    if (ok && modified != 0) {
+        const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+        ok = ::futimens(fd, times) == 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+    }
+    return ok;
+}
+
+namespace {
+
+bool Present(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::string FreeFileName(const std::string& folder, const std::string& name) {
+    const std::string base = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+    const size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    std::string path = base + name;
+    for (int number = 2; Present(path); ++number) {
+        path = base + stem + "_" + std::to_string(number) + extension;
+    }
+    return path;
+}

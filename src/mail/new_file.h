@@ -1,0 +1,16 @@
+// Writing a file the system makes for itself (an e-mail page, a saved attachment) without ever replacing
+// or writing through something that is already there.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Creates `path` (it must not exist; a symbolic link is not followed), writes `bytes` and closes it; when
+// `modified` is not 0 it becomes the file's modification time. False on any failure, after removing
+// whatever was created.
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::time_t modified = 0);
+
+// folder/name when no file (or link) of that name exists, else the first free folder/stem_2.ext,
+// folder/stem_3.ext, ... `folder` may end with "/" or not.
+std::string FreeFileName(const std::string& folder, const std::string& name);
