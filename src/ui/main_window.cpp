@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -252,6 +254,11 @@ void MainWindow::TranslateCaptions() {
         columns << Text(caption.name, caption.text);
     }
     controller_.Queue().SetCaptions(columns);
+    // The designed widths, wider where a translated caption would be cut.
+    QHeaderView* header = pzlCurrent_->header();
+    for (int column = 0; column < QueueRow::kColumnCount; ++column) {
+        header->resizeSection(column, std::max(kColumnWidths[column], header->sectionSizeHint(column)));
+    }
     for (const Caption& caption : kCheckBoxes) {
         findChild<QCheckBox*>(caption.name)->setText(Text(caption.name, caption.text));
     }

@@ -180,6 +180,7 @@ class FormBuilder {
             spin->setRange(INT_MIN, INT_MAX);
         }
         spin->setMinimumWidth(70);
+        spin->setMaximumWidth(120);
         return spin;
     }
     QComboBox* Printer(QWidget* parent, const QString& name) {

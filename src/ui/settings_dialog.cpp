@@ -138,6 +138,7 @@ void SettingsDialog::Build() {
     pollSecs_->setValue(10);
     errorLogDir_ = new FolderEdit(general);
     errorLogDir_->setObjectName("ErrorLogDir");
+    errorLogDir_->setMinimumWidth(240);
     maxInSpoolers_ = new QSpinBox(general);
     maxInSpoolers_->setObjectName("MaxInSpoolers");
     maxInSpoolers_->setRange(0, 10000);
