@@ -82,6 +82,7 @@ void Controller::Start() {
         ReportEscaped("settings data file");
     }
     locale_->SetLanguage(Language.c_str());
+    monitor_.SetUnlockingText(Translate("frmMain", "txtUnlocking", "Unlocking"));
     errors_.SetErrorPath(ErrorPath);
     MonitorFolders(true);
     ReadSortState();

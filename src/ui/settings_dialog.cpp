@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char* kSection = "frmSettings";
 constexpr const char* kPlacementKey = "\\Kelvane\\TfrmSettings";
+constexpr const char* kDetailsPlacementKey = "\\Kelvane\\TfrmSetDet";
 
 // Copies a list through its own record stream, so the copy holds exactly what the file would.
 void CopySettings(SettingsLL& from, SettingsLL& to) {
@@ -292,14 +293,24 @@ SettingDetailsDialog::Sources SettingsDialog::Sources() const {
 std::unique_ptr<SettingDetailsDialog> SettingsDialog::NewDetails() {
     auto details = std::make_unique<SettingDetailsDialog>(controller_.Locale(), settings_, Sources(), this);
     details->SetPrompts(prompts_);
+    QByteArray placement = WindowState(controller_.Paths().userHive, kDetailsPlacementKey).ReadPlacement();
+    if (!placement.isEmpty()) {
+        details->restoreGeometry(placement);
+    }
     return details;
+}
+
+bool SettingsDialog::RunDetails(SettingDetailsDialog& details) {
+    bool ok = runDetails_(details);
+    WindowState(controller_.Paths().userHive, kDetailsPlacementKey).WritePlacement(details.saveGeometry());
+    return ok;
 }
 
 void SettingsDialog::btnAddClick() {
     std::unique_ptr<SettingDetailsDialog> details = NewDetails();
     details->FillNew();
     details->SetEditedSetting(nullptr);
-    if (!runDetails_(*details)) {
+    if (!RunDetails(*details)) {
         return;
     }
     auto* setting = new SettingsLLEntry();
@@ -321,7 +332,7 @@ void SettingsDialog::btnUpdClick() {
     std::unique_ptr<SettingDetailsDialog> details = NewDetails();
     details->SetEditedSetting(setting);
     details->Fill(*setting);
-    if (!runDetails_(*details)) {
+    if (!RunDetails(*details)) {
         return;
     }
     details->WriteTo(*setting);

@@ -65,6 +65,8 @@ class SettingsDialog : public QDialog {
     QString Text(const char* section, const char* key, const char* defaultText);
     SettingDetailsDialog::Sources Sources() const;
     std::unique_ptr<SettingDetailsDialog> NewDetails();
+    // Runs the details dialog and keeps its placement for the next one.
+    bool RunDetails(SettingDetailsDialog& details);
 
     Controller& controller_;
     SettingsLL settings_;

@@ -125,10 +125,20 @@ TEST_F(TranslationKeysTest, StatusTextsOfThePassesAreTranslated) {
             EXPECT_FALSE(text.contains(word)) << text.toStdString();
         }
     }
-    // The unlock pass's status has its key too.
-    std::ifstream in(program_ + "/kelvane_German.ini");
-    std::string content((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(content.find("txtUnlocking="), std::string::npos);
+}
+
+TEST_F(TranslationKeysTest, TheUnlockPassAtStartShowsItsTranslatedStatus) {
+    WriteSettings({"Office"});
+    std::ofstream(program_ + "/in/left_kv@lk_TXT") << "text";
+    Controller controller({program_ + "/", program_ + "/machine.ini", program_ + "/user.ini"});
+    std::vector<QString> shown;
+    QObject::connect(&controller, &Controller::statusChanged,
+                     [&shown](const QString& text, bool) { shown.push_back(text); });
+    controller.Start();
+    EXPECT_TRUE(std::filesystem::exists(program_ + "/in/left.TXT"));
+    EXPECT_NE(std::find(shown.begin(), shown.end(), QString::fromUtf8("Entsperre left_kv@lk_TXT")),
+              shown.end())
+        << (shown.empty() ? std::string("nothing shown") : shown.back().toStdString());
 }
 
 }  // namespace
