@@ -89,6 +89,7 @@ void Controller::Start() {
         throw;
     }
     locale_->SetLanguage(Language.c_str());
+    monitor_.SetUnlockingText(Translate("frmMain", "txtUnlocking", "Unlocking"));
     errors_.SetErrorPath(ErrorPath);
     RemoveAbandonedPrintFiles(locations_.programFolder + "printed");
     MonitorFolders(true);

@@ -42,6 +42,9 @@ class FolderMonitor {
     FolderMonitor(const FolderMonitor&) = delete;
     FolderMonitor& operator=(const FolderMonitor&) = delete;
 
+    // The status text of the unlock pass, set once the language is known.
+    void SetUnlockingText(std::string text) { hooks_.unlockingText = std::move(text); }
+
     // Files modified more recently than this are left for a later pass (writers on other machines).
     void SetMinimumFileAge(int seconds) { minimumFileAge_ = seconds; }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,8 +23,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "engines/file_bytes.h"
 #include "queue/controller.h"
-#include "ui/settings_overview_dialog.h"
+#include "ui/help.h"
+#include "ui/image_preview.h"
+#include "ui/kelvane_logo.h"
+#include "ui/preview_image.h"
+#include "ui/settings_dialog.h"
+#include "ui/text_preview.h"
+#include "ui/ui_text.h"
 
 namespace {
 
@@ -68,20 +77,6 @@ constexpr MenuItem kMenuItems[] = {
     {"popHelp", "popMenu.Help", "&Help"},
 };
 
-MainWindow::Prompts MessageBoxPrompts(QWidget* parent) {
-    MainWindow::Prompts prompts;
-    prompts.message = [parent](const QString& caption, const QString& text, QMessageBox::Icon icon) {
-        QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text,
-                        QMessageBox::Ok, parent);
-        box.exec();
-    };
-    prompts.confirm = [parent](const QString& text) {
-        return QMessageBox::question(parent, "Confirmation", text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    return prompts;
-}
-
 std::string WithSlash(const std::string& folder) {
     return folder.empty() || folder.back() == '/' ? folder : folder + '/';
 }
@@ -124,6 +119,13 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
 
     TranslateCaptions();
     RestoreState();
+
+    settingsDialog_ = new SettingsDialog(controller_, this);
+    imgPreview_ = new ImagePreview(controller_.Paths().userHive, this);
+    rtfPreview_ = new TextPreview(controller_.Paths().userHive, this);
+    runPreview_ = [](QDialog& preview) { preview.exec(); };
+    SetPrompts(prompts_);
+    connect(pzlCurrent_, &QTreeView::doubleClicked, this, &MainWindow::pzlCurrentDblClick);
 
     connect(&controller_, &Controller::statusChanged, this, &MainWindow::ShowStatus);
     connect(&controller_, &Controller::hideRequested, this, [this] {
@@ -227,7 +229,7 @@ void MainWindow::BuildTrayIcon() {
     popResumeprinting_->setCheckable(true);
     popResumeprinting_->setChecked(true);
 
-    trayIcon_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveNetIcon), this);
+    trayIcon_ = new QSystemTrayIcon(QIcon(KelvaneLogo(64)), this);
     trayIcon_->setObjectName("RxTrayIcon");
     trayIcon_->setToolTip("Kelvane Pro");
     trayIcon_->setContextMenu(popMenu_);
@@ -243,7 +245,7 @@ void MainWindow::BuildTrayIcon() {
 }
 
 QString MainWindow::Text(const char* key, const char* defaultText) const {
-    return QString::fromUtf8(controller_.Translate(kSection, key, defaultText));
+    return Translated(controller_.Locale(), kSection, key, defaultText);
 }
 
 void MainWindow::TranslateCaptions() {
@@ -252,6 +254,11 @@ void MainWindow::TranslateCaptions() {
         columns << Text(caption.name, caption.text);
     }
     controller_.Queue().SetCaptions(columns);
+    // The designed widths, wider where a translated caption would be cut.
+    QHeaderView* header = pzlCurrent_->header();
+    for (int column = 0; column < QueueRow::kColumnCount; ++column) {
+        header->resizeSection(column, std::max(kColumnWidths[column], header->sectionSizeHint(column)));
+    }
     for (const Caption& caption : kCheckBoxes) {
         findChild<QCheckBox*>(caption.name)->setText(Text(caption.name, caption.text));
     }
@@ -374,9 +381,12 @@ void MainWindow::btnSettingsClick() {
         QTimer::singleShot(100, this, &MainWindow::btnSettingsClick);
         return;
     }
+    if (!btnSettings_->isEnabled()) {
+        return;  // already open (the tray menu can ask again)
+    }
     btnSettings_->setEnabled(false);
-    SettingsOverviewDialog dialog(controller_, this);
-    dialog.exec();
+    settingsDialog_->Load();
+    settingsDialog_->exec();
     btnSettings_->setEnabled(true);
 }
 
@@ -393,9 +403,43 @@ void MainWindow::btnCloseClick() {
 }
 
 void MainWindow::btnHelpClick() {
-    QString helpFile = QString::fromUtf8(controller_.Locale().HelpFile());
-    if (!helpFile.isEmpty() && QFileInfo::exists(helpFile)) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    OpenHelp(controller_.Locale(), 0);
+}
+
+void MainWindow::SetPrompts(Prompts prompts) {
+    prompts_ = std::move(prompts);
+    if (settingsDialog_ != nullptr) {
+        settingsDialog_->SetPrompts(prompts_);
+    }
+}
+
+void MainWindow::pzlCurrentDblClick() {
+    int row = SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    const QueueRow& item = controller_.Queue().Row(row);
+    if (item.status != kStatusOk && item.status != kStatusPaused) {
+        return;
+    }
+    const std::string type = item.type;
+    if (!IsImagePreviewType(type) && !IsTextPreviewType(type)) {
+        return;
+    }
+    const std::string lockedPath = WithSlash(item.path) + item.file + controller_.LockMarker + type;
+    // The file is read whole here and closed before the window opens; a pass that runs meanwhile may
+    // print and move it without the preview holding it.
+    try {
+        if (IsImagePreviewType(type)) {
+            imgPreview_->SetImage(LoadPreviewImage(lockedPath, type));
+            runPreview_(*imgPreview_);
+        } else {
+            rtfPreview_->SetContent(ReadWholeFile(lockedPath));
+            runPreview_(*rtfPreview_);
+        }
+    } catch (const std::exception& e) {
+        prompts_.message("Error", QString::fromUtf8(e.what()) + "\n" + QString::fromStdString(lockedPath),
+                         QMessageBox::Critical);
     }
 }
 

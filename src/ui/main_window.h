@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/user_prompts.h"
 #include "ui/window_state.h"
 
 class QAction;
@@ -18,17 +19,15 @@ class QMenu;
 class QPushButton;
 class QTreeView;
 class Controller;
+class ImagePreview;
+class SettingsDialog;
+class TextPreview;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
     // How the window asks the user; replaceable so that tests answer instead of a person.
-    struct Prompts {
-        // A box with an OK button. An empty caption shows the application's name.
-        std::function<void(const QString& caption, const QString& text, QMessageBox::Icon icon)> message;
-        // The "Confirmation" box with Yes and No; true on Yes.
-        std::function<bool(const QString& text)> confirm;
-    };
+    using Prompts = UserPrompts;
 
     // The controller must outlive the window. Restores the check boxes (into the controller's flags), the
     // sort indicator and the placement from the user hive, and translates the captions with the
@@ -36,7 +35,8 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(Controller& controller, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void SetPrompts(Prompts prompts) { prompts_ = std::move(prompts); }
+    // Also used by the settings dialog and the dialogs it opens.
+    void SetPrompts(Prompts prompts);
 
     // Rewrites the row with the new status; the other parts stay as they are.
     void SetRowStatus(int row, const std::string& status);
@@ -58,10 +58,20 @@ class MainWindow : public QMainWindow {
     void btnHideClick();
     void btnCloseClick();
     void btnHelpClick();
+    // A double-click on a queued file: an "Ok" or "Paused" row of an image type opens the image preview,
+    // RTF and TXT the text preview; a file that cannot be read is reported and the queue stays as it is.
+    void pzlCurrentDblClick();
     void popPauseClick();
     void popResumeprintingClick();
     // A header click: sorts the queue (the order of processing) and stores the sort state.
     void pzlCurrentColumnClick(int column);
+
+    // The dialog and the preview windows, built with the window and kept for its life.
+    SettingsDialog& Settings() { return *settingsDialog_; }
+    ImagePreview& ImagePreviewWindow() { return *imgPreview_; }
+    TextPreview& TextPreviewWindow() { return *rtfPreview_; }
+    // Shows a preview window; replaceable so that tests look at it instead of waiting for a person.
+    void SetPreviewRunner(std::function<void(QDialog&)> runner) { runPreview_ = std::move(runner); }
 
   signals:
     // The window was closed: the program ends.
@@ -94,4 +104,8 @@ class MainWindow : public QMainWindow {
     QMenu* popMenu_ = nullptr;
     QAction* popPause_ = nullptr;
     QAction* popResumeprinting_ = nullptr;
+    SettingsDialog* settingsDialog_ = nullptr;
+    ImagePreview* imgPreview_ = nullptr;
+    TextPreview* rtfPreview_ = nullptr;
+    std::function<void(QDialog&)> runPreview_;
 };

@@ -12,10 +12,10 @@ constexpr const char* kPlacementValue = "Placement";
 
 // Losing the window state is no reason to stop the server; say so and go on.
 template <typename Write>
-void WriteUserValues(const std::string& hive, Write write) {
+void WriteUserValues(const std::string& hive, const std::string& key, Write write) {
     try {
         Registry registry(hive);
-        if (registry.OpenKey(Controller::kUserKey, true)) {
+        if (registry.OpenKey(key, true)) {
             write(registry);
         }
     } catch (const std::exception& e) {
@@ -29,7 +29,7 @@ WindowState::Sort WindowState::ReadSort() const {
     Sort sort;
     try {
         Registry registry(userHive_);
-        if (!registry.OpenKey(Controller::kUserKey, false)) {
+        if (!registry.OpenKey(key_, false)) {
             return sort;
         }
         std::string column = registry.ReadString(kColumnValue);
@@ -48,7 +48,7 @@ WindowState::Sort WindowState::ReadSort() const {
 }
 
 void WindowState::WriteSort(const Sort& sort) {
-    WriteUserValues(userHive_, [&sort](Registry& registry) {
+    WriteUserValues(userHive_, key_, [&sort](Registry& registry) {
         registry.WriteString(kColumnValue, std::to_string(sort.column));
         registry.WriteString(kDirectionValue,
                              sort.order == Qt::AscendingOrder ? "sdAscending" : "sdDescending");
@@ -58,21 +58,21 @@ void WindowState::WriteSort(const Sort& sort) {
 bool WindowState::ReadCheckBox(const std::string& name) const {
     try {
         Registry registry(userHive_);
-        return registry.OpenKey(Controller::kUserKey, false) && registry.ValueExists(name) &&
-               registry.ReadInteger(name) != 0;
+        return registry.OpenKey(key_, false) && registry.ValueExists(name) && registry.ReadInteger(name) != 0;
     } catch (...) {
         return false;
     }
 }
 
 void WindowState::WriteCheckBox(const std::string& name, bool checked) {
-    WriteUserValues(userHive_, [&](Registry& registry) { registry.WriteInteger(name, checked ? 1 : 0); });
+    WriteUserValues(userHive_, key_,
+                    [&](Registry& registry) { registry.WriteInteger(name, checked ? 1 : 0); });
 }
 
 QByteArray WindowState::ReadPlacement() const {
     try {
         Registry registry(userHive_);
-        if (!registry.OpenKey(Controller::kUserKey, false)) {
+        if (!registry.OpenKey(key_, false)) {
             return {};
         }
         return QByteArray::fromBase64(QByteArray::fromStdString(registry.ReadString(kPlacementValue)));
@@ -82,7 +82,7 @@ QByteArray WindowState::ReadPlacement() const {
 }
 
 void WindowState::WritePlacement(const QByteArray& placement) {
-    WriteUserValues(userHive_, [&placement](Registry& registry) {
+    WriteUserValues(userHive_, key_, [&placement](Registry& registry) {
         registry.WriteString(kPlacementValue, placement.toBase64().toStdString());
     });
 }

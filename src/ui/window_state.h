@@ -15,8 +15,10 @@ class WindowState {
         Qt::SortOrder order = Qt::AscendingOrder;
     };
 
-    // userHive: the INI file of the current user's hive.
-    explicit WindowState(std::string userHive) : userHive_(std::move(userHive)) {}
+    // userHive: the INI file of the current user's hive; key: the window's key in it (the dialogs keep
+    // their placement under keys of their own).
+    explicit WindowState(std::string userHive, std::string key = Controller::kUserKey)
+        : userHive_(std::move(userHive)), key_(std::move(key)) {}
 
     // "pzlCurrent_SortedColumn" as decimal text and "pzlCurrent_SortedDirection" as "sdAscending" or
     // "sdDescending", the way the controller reads them.
@@ -32,4 +34,5 @@ class WindowState {
 
   private:
     std::string userHive_;
+    std::string key_;
 };

@@ -1,0 +1,18 @@
+// Rich text and plain text as a QTextDocument the way the RTF and TXT engines lay them out: the RTF
+// reader's paragraphs and runs with their fonts, sizes, styles, colours and alignment, Arial 11 point by
+// default, words broken at the margin, tabs every half inch of the device.
+#pragma once
+
+#include <string>
+
+class QPaintDevice;
+class QTextDocument;
+struct RtfDocument;
+
+// Replaces the document's content with the RTF model.
+void FillRichTextDocument(QTextDocument& document, const RtfDocument& rtf, QPaintDevice& device);
+// Replaces the document's content with a plain text (UTF-8) in Arial 11 point.
+void FillPlainTextDocument(QTextDocument& document, const std::string& text, QPaintDevice& device);
+// True when the bytes are an RTF file ("{\rtf" after optional blanks), as a word processor decides
+// whether to load a file as rich text.
+bool LooksLikeRtf(const std::string& bytes);

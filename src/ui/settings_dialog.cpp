@@ -1,0 +1,388 @@
+#include "ui/settings_dialog.h"
+
+#include <cups/cups.h>
+#include <gmime/gmime-version.h>
+#include <tiffio.h>
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "core/version.h"
+#include "settings/settings_file.h"
+#include "ui/folder_edit.h"
+#include "ui/help.h"
+#include "ui/kelvane_logo.h"
+#include "ui/ui_text.h"
+
+namespace {
+
+constexpr const char* kSection = "frmSettings";
+constexpr const char* kPlacementKey = "\\Kelvane\\TfrmSettings";
+constexpr const char* kDetailsPlacementKey = "\\Kelvane\\TfrmSetDet";
+
+// Copies a list through its own record stream, so the copy holds exactly what the file would.
+void CopySettings(SettingsLL& from, SettingsLL& to) {
+    const unsigned char* data = nullptr;
+    int size = from.Serialise(&data);
+    to.Parse(data, size, true);
+}
+
+QString FirstLine(const char* text) {
+    QString all = QString::fromUtf8(text);
+    return all.left(all.indexOf('\n')).trimmed();
+}
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(Controller& controller, QWidget* parent)
+    : QDialog(parent), controller_(controller), placement_(controller.Paths().userHive, kPlacementKey) {
+    setObjectName("frmSettings");
+    setWindowTitle("Settings");
+    prompts_ = MessageBoxPrompts(this);
+    runDetails_ = [](SettingDetailsDialog& details) { return details.exec() == QDialog::Accepted; };
+    Build();
+    Translate();
+    pages_->setCurrentIndex(0);
+
+    QByteArray placement = placement_.ReadPlacement();
+    if (placement.isEmpty() || !restoreGeometry(placement)) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            adjustSize();
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::Build() {
+    auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName("Pages");
+    column->addWidget(pages_);
+
+    // About: a white panel with the name and the logo.
+    auto* about = new QWidget;
+    about->setObjectName("tsAbout");
+    about->setAutoFillBackground(true);
+    QPalette white = about->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::WindowText, Qt::black);
+    about->setPalette(white);
+    auto* aboutColumn = new QVBoxLayout(about);
+    aboutColumn->addStretch(1);
+    auto* logo = new QLabel(about);
+    logo->setObjectName("imgLogo");
+    logo->setPixmap(KelvaneLogo(128));
+    logo->setAlignment(Qt::AlignCenter);
+    aboutColumn->addWidget(logo);
+    auto* name = new QLabel("Kelvane Pro", about);
+    name->setObjectName("lblProduct");
+    QFont big = name->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    name->setFont(big);
+    name->setAlignment(Qt::AlignCenter);
+    aboutColumn->addWidget(name);
+    auto* version = new QLabel(QString("Version %1").arg(KELVANE_VERSION), about);
+    version->setObjectName("lblProductVersion");
+    version->setAlignment(Qt::AlignCenter);
+    aboutColumn->addWidget(version);
+    auto* what = new QLabel("Hot-folder print server for Linux", about);
+    what->setAlignment(Qt::AlignCenter);
+    aboutColumn->addWidget(what);
+    aboutColumn->addStretch(1);
+    pages_->addTab(about, "About");
+
+    auto* versionPage = new QWidget;
+    versionPage->setObjectName("tsVersion");
+    auto* versionColumn = new QVBoxLayout(versionPage);
+    auto* list = new QTreeWidget(versionPage);
+    list->setObjectName("ListView1");
+    list->setColumnCount(2);
+    list->setHeaderLabels({"Item", "Value"});
+    list->setRootIsDecorated(false);
+    for (const auto& [label, value] : VersionFacts()) {
+        list->addTopLevelItem(new QTreeWidgetItem({label, value}));
+    }
+    list->resizeColumnToContents(0);
+    versionColumn->addWidget(list);
+    pages_->addTab(versionPage, "Version");
+
+    auto* general = new QWidget;
+    general->setObjectName("tsGeneral");
+    auto* grid = new QGridLayout(general);
+    auto label = [general](const char* name, const char* text) {
+        auto* l = new QLabel(text, general);
+        l->setObjectName(name);
+        return l;
+    };
+    pollSecs_ = new QSpinBox(general);
+    pollSecs_->setObjectName("PollSecs");
+    pollSecs_->setRange(1, 2419200);
+    pollSecs_->setValue(10);
+    errorLogDir_ = new FolderEdit(general);
+    errorLogDir_->setObjectName("ErrorLogDir");
+    errorLogDir_->setMinimumWidth(240);
+    maxInSpoolers_ = new QSpinBox(general);
+    maxInSpoolers_->setObjectName("MaxInSpoolers");
+    maxInSpoolers_->setRange(0, 10000);
+    maxInSpoolers_->setValue(16);
+    language_ = new QLineEdit(general);
+    language_->setObjectName("Language");
+    grid->addWidget(label("lblPollSecs", "Poll Seconds"), 0, 0);
+    grid->addWidget(pollSecs_, 0, 1, Qt::AlignLeft);
+    grid->addWidget(label("lblErrorLogDir", "Error log in"), 1, 0);
+    grid->addWidget(errorLogDir_, 1, 1);
+    grid->addWidget(label("lblMaxInSpoolers", "Maximum files allowed in spoolers"), 2, 0);
+    grid->addWidget(maxInSpoolers_, 2, 1, Qt::AlignLeft);
+    grid->addWidget(label("lblLanguage", "Language"), 3, 0);
+    grid->addWidget(language_, 3, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+    pages_->addTab(general, "General");
+
+    auto* settingsPage = new QWidget;
+    settingsPage->setObjectName("tsSettings");
+    auto* row = new QHBoxLayout(settingsPage);
+    lbSettings_ = new QListWidget(settingsPage);
+    lbSettings_->setObjectName("lbSettings");
+    lbSettings_->setSortingEnabled(true);
+    row->addWidget(lbSettings_, 1);
+    auto* buttons = new QVBoxLayout;
+    struct Button {
+        const char* name;
+        const char* text;
+        void (SettingsDialog::*handler)();
+    };
+    for (const Button& b : {Button{"btnAdd", "Add", &SettingsDialog::btnAddClick},
+                            Button{"btnUpd", "Update", &SettingsDialog::btnUpdClick},
+                            Button{"btnDel", "Delete", &SettingsDialog::btnDelClick}}) {
+        auto* button = new QPushButton(b.text, settingsPage);
+        button->setObjectName(b.name);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, b.handler);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    row->addLayout(buttons);
+    connect(lbSettings_, &QListWidget::itemDoubleClicked, this, &SettingsDialog::btnUpdClick);
+    pages_->addTab(settingsPage, "Settings List");
+    pages_->setMinimumSize(395, 300);
+
+    auto* bottom = new QHBoxLayout;
+    auto* help = new QPushButton("&Help", this);
+    help->setObjectName("btnHelp");
+    help->setAutoDefault(false);
+    auto* ok = new QPushButton("&Ok", this);
+    ok->setObjectName("btnOk");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("btnCancel");
+    cancel->setAutoDefault(false);
+    bottom->addWidget(help);
+    bottom->addStretch(1);
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    column->addLayout(bottom);
+    connect(help, &QPushButton::clicked, this, &SettingsDialog::btnHelpClick);
+    connect(ok, &QPushButton::clicked, this, &SettingsDialog::btnOkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* f1 = new QAction(this);
+    f1->setShortcut(Qt::Key_F1);
+    f1->setShortcutContext(Qt::WindowShortcut);
+    connect(f1, &QAction::triggered, this,
+            [this] { OpenHelp(controller_.Locale(), pages_->currentIndex() == 0 ? 100 : 200); });
+    addAction(f1);
+}
+
+std::vector<std::pair<QString, QString>> SettingsDialog::VersionFacts() {
+    return {
+        {"Product", "Kelvane Pro"},
+        {"Version", KELVANE_VERSION},
+        {"Build type", KELVANE_BUILD_TYPE},
+        {"Compiler", KELVANE_COMPILER},
+        {"Source revision", KELVANE_SOURCE_REVISION},
+        {"Qt", QString("%1 (built with %2)").arg(qVersion(), QT_VERSION_STR)},
+        {"CUPS", QString("%1.%2.%3").arg(CUPS_VERSION_MAJOR).arg(CUPS_VERSION_MINOR).arg(CUPS_VERSION_PATCH)},
+        {"libtiff", FirstLine(TIFFGetVersion())},
+        {"GMime",
+         QString("%1.%2.%3").arg(GMIME_MAJOR_VERSION).arg(GMIME_MINOR_VERSION).arg(GMIME_MICRO_VERSION)},
+    };
+}
+
+QString SettingsDialog::Text(const char* section, const char* key, const char* defaultText) {
+    return Translated(controller_.Locale(), section, key, defaultText);
+}
+
+void SettingsDialog::Translate() {
+    setWindowTitle(Text(kSection, "Caption", "Settings"));
+    for (int i = 0; i < pages_->count(); ++i) {
+        QByteArray key = pages_->widget(i)->objectName().toUtf8();
+        QByteArray design = pages_->tabText(i).toUtf8();
+        pages_->setTabText(i, Text(kSection, key.constData(), design.constData()));
+    }
+    for (const char* name : {"btnAdd", "btnUpd", "btnDel", "btnHelp", "btnOk", "btnCancel"}) {
+        auto* button = findChild<QPushButton*>(name);
+        QByteArray design = button->text().toUtf8();
+        button->setText(Text(kSection, name, design.constData()));
+    }
+    for (const char* name : {"lblPollSecs", "lblErrorLogDir", "lblMaxInSpoolers", "lblLanguage"}) {
+        auto* label = findChild<QLabel*>(name);
+        QByteArray design = label->text().toUtf8();
+        label->setText(Text(kSection, name, design.constData()));
+    }
+}
+
+void SettingsDialog::Load() {
+    Controller::GeneralSettings general = controller_.SettingsDialogValues();
+    errorLogDir_->setText(QString::fromStdString(general.errorLogDir));
+    pollSecs_->setValue(static_cast<int>(general.pollSecs));
+    maxInSpoolers_->setValue(static_cast<int>(general.maxInSpoolers));
+    language_->setText(QString::fromStdString(general.language));
+
+    // The data file is what OK will replace; after an earlier OK it may also be newer than the server's
+    // list, which reloads it only between passes.
+    try {
+        LoadSettingsFile(settings_, controller_.SettingsFilePath);
+    } catch (...) {
+        settings_.Clear(true);
+        try {
+            CopySettings(controller_.SettingsList(), settings_);
+        } catch (...) {
+            settings_.Clear(true);
+        }
+    }
+    lbSettings_->clear();
+    settings_.Rewind();
+    while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
+        lbSettings_->addItem(QString::fromUtf8(setting->GetField(SettingsLLEntry::Name)));
+    }
+}
+
+Controller::GeneralSettings SettingsDialog::Values() const {
+    Controller::GeneralSettings values;
+    values.errorLogDir = errorLogDir_->text().toStdString();
+    values.pollSecs = pollSecs_->value();
+    values.maxInSpoolers = maxInSpoolers_->value();
+    values.language = language_->text().toStdString();
+    return values;
+}
+
+SettingDetailsDialog::Sources SettingsDialog::Sources() const {
+    return sources_ ? *sources_ : SettingDetailsDialog::SystemSources();
+}
+
+std::unique_ptr<SettingDetailsDialog> SettingsDialog::NewDetails() {
+    auto details = std::make_unique<SettingDetailsDialog>(controller_.Locale(), settings_, Sources(), this);
+    details->SetPrompts(prompts_);
+    QByteArray placement = WindowState(controller_.Paths().userHive, kDetailsPlacementKey).ReadPlacement();
+    if (!placement.isEmpty()) {
+        details->restoreGeometry(placement);
+    }
+    return details;
+}
+
+bool SettingsDialog::RunDetails(SettingDetailsDialog& details) {
+    bool ok = runDetails_(details);
+    WindowState(controller_.Paths().userHive, kDetailsPlacementKey).WritePlacement(details.saveGeometry());
+    return ok;
+}
+
+void SettingsDialog::btnAddClick() {
+    std::unique_ptr<SettingDetailsDialog> details = NewDetails();
+    details->FillNew();
+    details->SetEditedSetting(nullptr);
+    if (!RunDetails(*details)) {
+        return;
+    }
+    auto* setting = new SettingsLLEntry();
+    details->WriteTo(*setting);
+    settings_.Append(setting);
+    lbSettings_->addItem(QString::fromUtf8(setting->GetField(SettingsLLEntry::Name)));
+}
+
+void SettingsDialog::btnUpdClick() {
+    QListWidgetItem* line = lbSettings_->currentItem();
+    if (line == nullptr || !line->isSelected()) {
+        prompts_.message({}, Text("frmMain", "txtNothingSelected", "Nothing selected!"), QMessageBox::NoIcon);
+        return;
+    }
+    SettingsLLEntry* setting = settings_.FindByName(line->text().toUtf8().constData());
+    if (setting == nullptr) {
+        return;
+    }
+    std::unique_ptr<SettingDetailsDialog> details = NewDetails();
+    details->SetEditedSetting(setting);
+    details->Fill(*setting);
+    if (!RunDetails(*details)) {
+        return;
+    }
+    details->WriteTo(*setting);
+    delete lbSettings_->takeItem(lbSettings_->row(line));
+    auto* renamed = new QListWidgetItem(QString::fromUtf8(setting->GetField(SettingsLLEntry::Name)));
+    lbSettings_->addItem(renamed);
+    lbSettings_->setCurrentItem(renamed);
+}
+
+void SettingsDialog::btnDelClick() {
+    QListWidgetItem* line = lbSettings_->currentItem();
+    if (line == nullptr || !line->isSelected()) {
+        prompts_.message({}, Text("frmMain", "txtNothingSelected", "Nothing selected!"), QMessageBox::NoIcon);
+        return;
+    }
+    if (!prompts_.confirm(Text(kSection, "txtRemoveSetting", "Remove setting?"))) {
+        return;
+    }
+    SettingsLLEntry* setting = settings_.FindByName(line->text().toUtf8().constData());
+    if (setting == nullptr) {
+        return;
+    }
+    settings_.Remove(setting, true);
+    delete lbSettings_->takeItem(lbSettings_->row(line));
+}
+
+void SettingsDialog::btnOkClick() {
+    try {
+        SaveSettingsFile(settings_, controller_.SettingsFilePath);
+        bool active = controller_.Timers().Active();
+        controller_.WriteGeneralSettings(Values());
+        controller_.Timers().SetActive(active);
+    } catch (const std::exception& e) {
+        prompts_.message("Error", QString("The settings were not saved: %1").arg(QString::fromUtf8(e.what())),
+                         QMessageBox::Critical);
+        return;
+    } catch (...) {
+        prompts_.message("Error", "The settings were not saved.", QMessageBox::Critical);
+        return;
+    }
+    // Loaded back, the queue emptied and the unlock pass run once no pass is busy.
+    controller_.RequestReload();
+    accept();
+}
+
+void SettingsDialog::btnHelpClick() {
+    OpenHelp(controller_.Locale(), 100);
+}
+
+void SettingsDialog::done(int result) {
+    placement_.WritePlacement(saveGeometry());
+    QDialog::done(result);
+}
