@@ -21,6 +21,7 @@
 #include "app/server_options.h"
 #include "core/locale_info.h"
 #include "core/program_files.h"
+#include "settings/file_types.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
@@ -242,6 +243,25 @@ bool Tool::Assign(SettingsLLEntry& setting, const std::vector<std::string>& assi
     return ok;
 }
 
+namespace {
+
+// The same folder, by name (a final "/" aside) or, where both exist, by identity.
+bool SameFolderName(std::string a, std::string b) {
+    while (a.size() > 1 && a.back() == '/') {
+        a.pop_back();
+    }
+    while (b.size() > 1 && b.back() == '/') {
+        b.pop_back();
+    }
+    struct stat first {}, second {};
+    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+    return a == b;
+}
+
+}  // namespace
+
 // What the setting details dialog refuses, and a setting that would use job files and e-mail at once.
 bool Tool::Check(SettingsLLEntry& setting) {
     std::string name = setting.GetField(SettingsLLEntry::Name);
@@ -262,6 +282,18 @@ bool Tool::Check(SettingsLLEntry& setting) {
     if (specific.ToInt() == 1 && ::strcasecmp(source.c_str(), path.c_str()) == 0) {
         Refuse("txtCollectionFolderEMailSource", "Collection folder and email source must be different!");
         return false;
+    }
+    // A file moved into the folder it was collected from would be printed again at every pass.
+    for (const FileType& type : AllFileTypes()) {
+        if (type.moveDir == FileType::kNone) {
+            continue;
+        }
+        std::string destination = setting.GetField(type.moveDir);
+        if (!destination.empty() && SameFolderName(destination, path)) {
+            err_ << "The destination folder of " << type.name
+                 << " files must not be the collection folder: a moved file would be printed again.\n";
+            return false;
+        }
     }
     if (DynString(setting.GetField(SettingsLLEntry::UseJobs)).IsTrue() &&
         DynString(setting.GetField(SettingsLLEntry::EMail)).IsTrue()) {

@@ -80,6 +80,10 @@ class Controller : public QObject {
     }
 
     void ShowStatus(const QString& text, bool warning = false);
+
+    // How many jobs failed since the start (their files were set aside, or kept when that failed).
+    int JobsFailed() const { return jobsFailed_; }
+    void NoteJobFailed() { ++jobsFailed_; }
     const char* Translate(const char* section, const char* key, const char* defaultText);
 
     // General settings and state, named as the rest of the system refers to them.
@@ -123,4 +127,5 @@ class Controller : public QObject {
     std::function<void(bool)> jobProcessor_;
     std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
+    int jobsFailed_ = 0;
 };

@@ -18,7 +18,11 @@ void CollectEMailFor(Controller& controller, SettingsLLEntry& setting, std::vect
         const std::string name = entry.GetField(SettingsLLEntry::Name);
         controller.Monitor().LocalMonitor(entry, *FindFileType("HTML"), path, name);
     };
-    hooks.processJobs = [&controller] { controller.ProcessJobs(true); };
+    hooks.processJobs = [&controller] {
+        const int before = controller.JobsFailed();
+        controller.ProcessJobs(true);
+        return controller.JobsFailed() == before;
+    };
     hooks.formatDate = [](std::time_t date) { return QueueRow::DateTimeText(date); };
     CollectEMail(setting, pendingMoves, controller.Errors(), hooks);
 }

@@ -133,6 +133,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             continue;
         }
         if (outcome == JobOutcome::Failed) {
+            controller_.NoteJobFailed();
             SetAside(row, lockedPath, "The file could not be printed and was set aside.");
         } else if (!print) {
             ::unlink(lockedPath.c_str());  // too short to print, as the HTMLMinLen setting asks

@@ -1,13 +1,10 @@
 #include "ui/rich_text_document.h"
 
-#include <QColor>
 #include <QFont>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
+#include "engines/rtf/rtf_text_document.h"
 #include "engines/text_document_printer.h"
 #include "rtf/rtf_document.h"
 
@@ -15,32 +12,6 @@ namespace {
 
 constexpr const char* kDefaultFontName = "Arial";
 constexpr int kDefaultFontPoints = 11;
-
-Qt::Alignment AlignmentOf(RtfAlignment alignment) {
-    switch (alignment) {
-        case RtfAlignment::kCentre:
-            return Qt::AlignHCenter;
-        case RtfAlignment::kRight:
-            return Qt::AlignRight;
-        case RtfAlignment::kJustify:
-            return Qt::AlignJustify;
-        case RtfAlignment::kLeft:
-            break;
-    }
-    return Qt::AlignLeft;
-}
-
-QTextCharFormat FormatOf(const RtfRun& run) {
-    QTextCharFormat format;
-    format.setFontFamilies({QString::fromStdString(run.fontName.empty() ? kDefaultFontName : run.fontName)});
-    format.setFontPointSize(run.fontSize / 2.0);
-    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(run.italic);
-    format.setFontUnderline(run.underline);
-    format.setForeground(run.hasColour ? QColor(run.colour.red, run.colour.green, run.colour.blue)
-                                       : QColor(Qt::black));
-    return format;
-}
 
 void SetDefaults(QTextDocument& document, QPaintDevice& device) {
     document.clear();
@@ -57,22 +28,9 @@ void SetDefaults(QTextDocument& document, QPaintDevice& device) {
 
 void FillRichTextDocument(QTextDocument& document, const RtfDocument& rtf, QPaintDevice& device) {
     SetDefaults(document, device);
-    QTextCursor cursor(&document);
-    bool first = true;
-    for (const RtfParagraph& paragraph : rtf.paragraphs) {
-        QTextBlockFormat block;
-        block.setAlignment(AlignmentOf(paragraph.alignment));
-        if (first) {
-            cursor.setBlockFormat(block);
-            first = false;
-        } else {
-            cursor.insertBlock(block);
-        }
-        for (const RtfRun& run : paragraph.runs) {
-            cursor.insertText(QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())),
-                              FormatOf(run));
-        }
-    }
+    // The engine's own layout, footnotes after the text as the engine prints them.
+    std::vector<std::string> problems;
+    FillRtfDocument(document, rtf, rtf.blocks, device, RtfLayoutOptions{0, 0, true}, problems);
 }
 
 void FillPlainTextDocument(QTextDocument& document, const std::string& text, QPaintDevice& device) {

@@ -1,6 +1,6 @@
-// Rich text and plain text as a QTextDocument the way the RTF and TXT engines lay them out: the RTF
-// reader's paragraphs and runs with their fonts, sizes, styles, colours and alignment, Arial 11 point by
-// default, words broken at the margin, tabs every half inch of the device.
+// Rich text and plain text as a QTextDocument the way the RTF and TXT engines lay them out: RTF through the
+// engine's own layout of the reader's model (tables, indents, tab stops, pictures, footnotes after the
+// text), plain text in Arial 11 point, words broken at the margin, tabs every half inch of the device.
 #pragma once
 
 #include <string>

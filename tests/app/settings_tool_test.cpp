@@ -80,6 +80,8 @@ TEST_F(SettingsToolTest, RefusesWhatTheDialogRefuses) {
         {{"set", "Office", "NoSuchField=1"}, "Unknown field: NoSuchField"},
         {{"set", "Office", "BmpWidth=5"}, "number out of range"},
         {{"set", "Office", "TifSkipPages=some"}, "expected none, odd, even or short"},
+        {{"set", "Office", "PngMoveDir=/srv/in/"},
+         "The destination folder of PNG files must not be the collection folder"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 1) << c.message;

@@ -238,3 +238,17 @@ TEST_F(EMailEndToEndTest, AFileThatIsNoMessageStaysUnderItsFlatNameWithAnErrorLi
     controller_->tmrMonitorFoldersTimer();
     EXPECT_TRUE(fs::exists(in_ + "/junk_eml"));
 }
+
+TEST_F(EMailEndToEndTest, AMessageWhosePageCannotBePrintedIsKept) {
+    std::ofstream(program_ + "printed") << "in the way";  // the built-in printer cannot make its folder
+    std::ofstream(in_ + "/a.eml", std::ios::binary) << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
+    SetOld(in_ + "/a.eml");
+    controller_->tmrMonitorFoldersTimer();
+    EXPECT_FALSE(fs::exists(mail_ + "/a.eml"));
+    EXPECT_TRUE(fs::exists(in_ + "/a_eml"));
+    EXPECT_FALSE(fs::is_empty(in_ + "/failed"));
+    const std::string errors = ReadText(program_ + "kelvane_errors.err");
+    EXPECT_NE(errors.find("Message kept: a job failed while its page was printed (" + in_ + "/a_eml)"),
+              std::string::npos)
+        << errors;
+}

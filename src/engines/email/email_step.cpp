@@ -153,9 +153,7 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName, std:
     if (hooks.queuePages) {
         hooks.queuePages(setting);
     }
-    if (hooks.processJobs) {
-        hooks.processJobs();
-    }
+    const bool nothingFailed = hooks.processJobs ? hooks.processJobs() : true;
 
     // 13. Inline pictures.
     const std::string imageMoveDir = Field(setting, E::HTMLMoveDir);
@@ -173,6 +171,9 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName, std:
     const std::string messageMoveDir = Field(setting, E::EmlMoveDir);
     if (!allSaved) {
         errors.WriteErrorLine("Message kept: not all of its parts could be saved", stem.c_str());
+    } else if (!nothingFailed) {
+        // The page, set aside in failed/, is not the message: the original is kept for another try.
+        errors.WriteErrorLine("Message kept: a job failed while its page was printed", stem.c_str());
     } else if (messageMoveDir.empty()) {
         ::unlink(stem.c_str());
     } else if (!IsFolder(messageMoveDir)) {

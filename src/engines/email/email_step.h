@@ -18,8 +18,9 @@ struct EMailStepHooks {
     // Queues the HTML files of the setting's collection folder (the page among them) as the collection
     // pass would.
     std::function<void(SettingsLLEntry&)> queuePages;
-    // Prints the queue without waiting for the spoolers (job processing's e-mail-step mode).
-    std::function<void()> processJobs;
+    // Prints the queue without waiting for the spoolers (job processing's e-mail-step mode). False when a
+    // job failed on the way: the message is then kept, as its page may be what failed.
+    std::function<bool()> processJobs;
     // The "Sent:" text of a message date: the short date and the long time of the system's locale.
     std::function<std::string(std::time_t)> formatDate;
     int minimumFileAge = 2;  // seconds a message file must be left alone before it is taken
