@@ -146,8 +146,7 @@ QString LabelText(const QString& design) {
 // Builds the controls; every control is named as the setting field (or caption key) it stands for.
 class FormBuilder {
   public:
-    FormBuilder(QWidget* form, const SettingDetailsDialog::Sources& sources)
-        : form_(form), sources_(sources) {}
+    explicit FormBuilder(const SettingDetailsDialog::Sources& sources) : sources_(sources) {}
 
     QLabel* Label(QWidget* parent, const QString& name, const QString& text) {
         auto* label = new QLabel(LabelText(text), parent);
@@ -278,7 +277,6 @@ class FormBuilder {
     QWidget* OtherPage();
 
   private:
-    QWidget* form_;
     const SettingDetailsDialog::Sources& sources_;
 };
 
@@ -610,7 +608,7 @@ SettingDetailsDialog::SettingDetailsDialog(LocaleInfo& locale, SettingsLL& setti
 }
 
 void SettingDetailsDialog::Build(const Sources& sources) {
-    FormBuilder builder(this, sources);
+    FormBuilder builder(sources);
     auto* column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
