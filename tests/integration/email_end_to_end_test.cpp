@@ -120,9 +120,10 @@ class EMailEndToEndTest : public ::testing::Test {
         SettingsLL list;
         auto* setting = new SettingsLLEntry();
         ApplyNewSettingDefaults(*setting, "Courier New");
-        for (unsigned printer : {SettingsLLEntry::TifPrinter, SettingsLLEntry::RtfPrinter, SettingsLLEntry::TxtPrinter,
-                                 SettingsLLEntry::BmpPrinter, SettingsLLEntry::JpgPrinter, SettingsLLEntry::GifPrinter,
-                                 SettingsLLEntry::WmfPrinter, SettingsLLEntry::DOCPrinter}) {
+        for (unsigned printer :
+             {SettingsLLEntry::TifPrinter, SettingsLLEntry::RtfPrinter, SettingsLLEntry::TxtPrinter,
+              SettingsLLEntry::BmpPrinter, SettingsLLEntry::JpgPrinter, SettingsLLEntry::GifPrinter,
+              SettingsLLEntry::WmfPrinter, SettingsLLEntry::DOCPrinter}) {
             setting->SetField(printer, "NONE");
         }
         const std::pair<unsigned, std::string> fields[] = {
@@ -207,13 +208,16 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
     EXPECT_FALSE(fs::exists(root_.path().toStdString() + "/chart.png"));
     EXPECT_EQ(ReadText(program_ + "kelvane_errors.err"), "");
     EXPECT_NE(std::find(statuses_.begin(), statuses_.end(), "Loading email msg.eml"), statuses_.end());
-    EXPECT_NE(std::find(statuses_.begin(), statuses_.end(), "Saving attachment " + in_ + "/msg_eml_report.pdf"),
-              statuses_.end());
+    EXPECT_NE(
+        std::find(statuses_.begin(), statuses_.end(), "Saving attachment " + in_ + "/msg_eml_report.pdf"),
+        statuses_.end());
 }
 
 TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
-    std::ofstream(in_ + "/a.eml", std::ios::binary) << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
-    std::ofstream(in_ + "/b.eml", std::ios::binary) << "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n";
+    std::ofstream(in_ + "/a.eml", std::ios::binary)
+        << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
+    std::ofstream(in_ + "/b.eml", std::ios::binary)
+        << "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n";
     SetOld(in_ + "/a.eml");
     SetOld(in_ + "/b.eml");
     controller_->tmrMonitorFoldersTimer();
