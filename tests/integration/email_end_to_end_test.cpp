@@ -172,7 +172,9 @@ class EMailEndToEndTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobsOfTheirOwn) {
-    std::ofstream(in_ + "/msg.eml", std::ios::binary) << Message();
+    // Made once: the PDF inside carries its creation time.
+    const std::string message = Message();
+    std::ofstream(in_ + "/msg.eml", std::ios::binary) << message;
     SetOld(in_ + "/msg.eml");
 
     controller_->tmrMonitorFoldersTimer();
@@ -201,7 +203,7 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
     // The message went to EmlMoveDir under its own name, the picture to HTMLMoveDir; the page and the
     // attachments were printed and deleted, so nothing is left behind.
     EXPECT_TRUE(fs::exists(mail_ + "/msg.eml"));
-    EXPECT_EQ(ReadText(mail_ + "/msg.eml"), Message());
+    EXPECT_EQ(ReadText(mail_ + "/msg.eml"), message);
     EXPECT_TRUE(fs::exists(images_ + "/msg_eml_picture.png"));
     EXPECT_TRUE(fs::exists(images_ + "/msg_eml.HTML"));
     EXPECT_TRUE(fs::is_empty(in_)) << fs::directory_iterator(in_)->path();
