@@ -57,6 +57,7 @@ int PrintMail(const std::string& printerName, const std::string& folder) {
     const std::string program = fs::current_path().string() + "/program/";
     fs::create_directories(program);
     fs::create_directories(program + "done");
+    fs::create_directories(program + "pages");
     SettingsLL list;
     auto* setting = new SettingsLLEntry();
     ApplyNewSettingDefaults(*setting, "Courier New");
@@ -68,6 +69,8 @@ int PrintMail(const std::string& printerName, const std::string& folder) {
     setting->SetField(SettingsLLEntry::EMail, "1");
     setting->SetField(SettingsLLEntry::HTMLPrinter, printerName.c_str());
     setting->SetField(SettingsLLEntry::EmlMoveDir, (program + "done").c_str());
+    // The printed pages and their pictures are kept, for the peers to print the same pages.
+    setting->SetField(SettingsLLEntry::HTMLMoveDir, (program + "pages").c_str());
     list.Append(setting);
     SaveSettingsFile(list, SettingsFilePath(program));
     Controller controller(Controller::Locations{program, program + "machine.ini", program + "user.ini"});
