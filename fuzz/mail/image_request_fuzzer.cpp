@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -27,12 +28,15 @@ const Folders& Sandbox() {
         Folders made{pattern, std::string(pattern) + "/in"};
         ::mkdir(made.in.c_str(), 0700);
         ::mkdir((made.in + "/img").c_str(), 0700);
-        for (const std::string& file : {made.in + "/logo.gif", made.in + "/img/a.gif", made.in + "/pic one.gif",
-                                        made.root + "/outside.gif"}) {
+        for (const std::string& file : {made.in + "/logo.gif", made.in + "/img/a.gif",
+                                        made.in + "/pic one.gif", made.root + "/outside.gif"}) {
             std::ofstream(file) << "GIF89a";
         }
         (void)::symlink((made.root + "/outside.gif").c_str(), (made.in + "/link.gif").c_str());
         (void)::symlink(made.root.c_str(), (made.in + "/up").c_str());
+        // Kept apart from the folder strings, which are destroyed before the exit handler runs.
+        static const std::string* const removed = new std::string(made.root);
+        std::atexit([] { std::filesystem::remove_all(*removed); });
         return made;
     }();
     return folders;
@@ -47,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (request.outcome == ImageRequest::Outcome::kServed) {
         struct stat info {};
         if (request.path.compare(0, folders.in.size() + 1, folders.in + "/") != 0 ||
-            request.path.find("/up/") != std::string::npos || request.path.find("/link.gif") != std::string::npos ||
+            request.path.find("/up/") != std::string::npos ||
+            request.path.find("/link.gif") != std::string::npos ||
             ::lstat(request.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
             std::abort();
         }

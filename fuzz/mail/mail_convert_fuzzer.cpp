@@ -2,10 +2,12 @@
 // parts into a collection folder of its own. A crash is a finding, and so is any file that appears outside
 // that folder or in a folder below it, or a part name that is not a plain file name.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ const std::string& Sandbox() {
         if (!::mkdtemp(pattern)) {
             std::abort();
         }
+        // Kept apart from the folder string, which is destroyed before the exit handler runs.
+        static const std::string* const removed = new std::string(pattern);
+        std::atexit([] { std::filesystem::remove_all(*removed); });
         return std::string(pattern);
     }();
     return folder;

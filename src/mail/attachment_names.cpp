@@ -63,11 +63,11 @@ std::string ExtensionForType(std::string_view mimeType) {
     std::transform(type.begin(), type.end(), type.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     static const std::pair<const char*, const char*> kTypes[] = {
-        {"application/pdf", ".pdf"},   {"image/png", ".png"},         {"image/jpeg", ".jpg"},
-        {"image/jpg", ".jpg"},         {"image/pjpeg", ".jpg"},       {"image/gif", ".gif"},
-        {"image/bmp", ".bmp"},         {"image/x-bmp", ".bmp"},       {"image/tiff", ".tif"},
-        {"image/x-wmf", ".wmf"},       {"image/wmf", ".wmf"},         {"text/plain", ".txt"},
-        {"text/html", ".html"},        {"text/rtf", ".rtf"},          {"application/rtf", ".rtf"},
+        {"application/pdf", ".pdf"},    {"image/png", ".png"},      {"image/jpeg", ".jpg"},
+        {"image/jpg", ".jpg"},          {"image/pjpeg", ".jpg"},    {"image/gif", ".gif"},
+        {"image/bmp", ".bmp"},          {"image/x-bmp", ".bmp"},    {"image/tiff", ".tif"},
+        {"image/x-wmf", ".wmf"},        {"image/wmf", ".wmf"},      {"text/plain", ".txt"},
+        {"text/html", ".html"},         {"text/rtf", ".rtf"},       {"application/rtf", ".rtf"},
         {"application/msword", ".doc"}, {"message/rfc822", ".eml"},
     };
     for (const auto& [name, extension] : kTypes) {

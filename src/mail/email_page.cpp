@@ -44,7 +44,8 @@ bool RewriteContentId(std::string& html, const std::string& id, const std::strin
     const std::string replacement = "\"" + AttributeText(localName) + "\"";
     bool found = false;
     size_t cursor = 0;
-    for (size_t at = html.find(reference, cursor); at != std::string::npos; at = html.find(reference, cursor)) {
+    for (size_t at = html.find(reference, cursor); at != std::string::npos;
+         at = html.find(reference, cursor)) {
         found = true;
         html.erase(at, reference.size());
         if (at >= 2 && html.compare(at - 2, 2, "3D") == 0) {
@@ -175,14 +176,14 @@ std::string DeclareUtf8(std::string html) {
             continue;
         }
         size_t value = charset + 7;
-        while (value < limit && (html[value] == ' ' || html[value] == '=' || html[value] == '"' ||
-                                 html[value] == '\'')) {
+        while (value < limit &&
+               (html[value] == ' ' || html[value] == '=' || html[value] == '"' || html[value] == '\'')) {
             ++value;
         }
         size_t valueEnd = value;
-        while (valueEnd < limit && (std::isalnum(static_cast<unsigned char>(html[valueEnd])) ||
-                                    html[valueEnd] == '-' || html[valueEnd] == '_' || html[valueEnd] == ':' ||
-                                    html[valueEnd] == '.')) {
+        while (valueEnd < limit &&
+               (std::isalnum(static_cast<unsigned char>(html[valueEnd])) || html[valueEnd] == '-' ||
+                html[valueEnd] == '_' || html[valueEnd] == ':' || html[valueEnd] == '.')) {
             ++valueEnd;
         }
         html.replace(value, valueEnd - value, "utf-8");

@@ -12,17 +12,17 @@
 #include "mail/mail_message.h"
 
 struct EmailPageOptions {
-    bool printTitle = false;    // heading with the setting's name, and the page title of plain-text pages
-    std::string settingName;    // the heading
-    std::string messageName;    // M, the title of a plain-text page
-    std::string flatName;       // F: a part named A is saved beside the page as F_A
+    bool printTitle = false;      // heading with the setting's name, and the page title of plain-text pages
+    std::string settingName;      // the heading
+    std::string messageName;      // M, the title of a plain-text page
+    std::string flatName;         // F: a part named A is saved beside the page as F_A
     std::string beforePlainText;  // HTML put before and after a plain-text body, as the setting holds it
     std::string afterPlainText;
     std::function<std::string(std::time_t)> formatDate;  // the "Sent:" text; absent: no date line
 };
 
 struct EmailPage {
-    std::string html;                 // the whole page, UTF-8, lines ended with CR LF
+    std::string html;                   // the whole page, UTF-8, lines ended with CR LF
     std::set<std::string> inlineNames;  // names A of the parts the HTML body shows through cid:
 };
 

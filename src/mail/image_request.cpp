@@ -47,8 +47,9 @@ bool IsAlpha(char c) {
 // before the colon is a drive letter, not a scheme, and is answered as "drive".
 std::string SchemeOf(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (IsAlpha(text[i]) || (i > 0 && (std::isdigit(static_cast<unsigned char>(text[i])) ||
-                                                              text[i] == '+' || text[i] == '-' || text[i] == '.')))) {
+    while (i < text.size() &&
+           (IsAlpha(text[i]) || (i > 0 && (std::isdigit(static_cast<unsigned char>(text[i])) ||
+                                           text[i] == '+' || text[i] == '-' || text[i] == '.')))) {
         ++i;
     }
     if (i == 0 || i >= text.size() || (text[i] != ':' && text[i] != '|')) {
@@ -147,7 +148,8 @@ ImageRequest ResolveImageRequest(std::string_view source, const std::string& col
     }
     // A drive letter ("C:" or "C|", perhaps after the slash a file URL leaves) names nothing here.
     const size_t drive = name[0] == '/' ? 1 : 0;
-    if (name.size() > drive + 1 && IsAlpha(name[drive]) && (name[drive + 1] == ':' || name[drive + 1] == '|')) {
+    if (name.size() > drive + 1 && IsAlpha(name[drive]) &&
+        (name[drive + 1] == ':' || name[drive + 1] == '|')) {
         return request;
     }
     std::string folder;

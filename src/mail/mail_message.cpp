@@ -83,8 +83,8 @@ std::string TextOf(GMimeTextPart* part) {
         return raw;
     }
     gsize written = 0;
-    char* converted =
-        g_convert(raw.data(), static_cast<gssize>(raw.size()), "UTF-8", "ISO-8859-1", nullptr, &written, nullptr);
+    char* converted = g_convert(raw.data(), static_cast<gssize>(raw.size()), "UTF-8", "ISO-8859-1", nullptr,
+                                &written, nullptr);
     std::string result = converted ? std::string(converted, written) : std::string();
     g_free(converted);
     return result;

@@ -7,7 +7,8 @@
 #include "queue/queue_row.h"
 #include "settings/file_types.h"
 
-void CollectEMailFor(Controller& controller, SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
+void CollectEMailFor(Controller& controller, SettingsLLEntry& setting,
+                     std::vector<std::string>& pendingMoves) {
     EMailStepHooks hooks;
     hooks.showStatus = [&controller](const std::string& text) {
         controller.ShowStatus(QString::fromStdString(text));

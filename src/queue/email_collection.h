@@ -9,4 +9,5 @@
 
 class Controller;
 
-void CollectEMailFor(Controller& controller, SettingsLLEntry& setting, std::vector<std::string>& pendingMoves);
+void CollectEMailFor(Controller& controller, SettingsLLEntry& setting,
+                     std::vector<std::string>& pendingMoves);

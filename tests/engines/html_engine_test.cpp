@@ -51,7 +51,8 @@ WordBox BoxOf(const std::string& pdf, int page, const QString& word) {
     const QString boxes =
         RunTool("pdftotext", {"-bbox", "-f", number, "-l", number, QString::fromStdString(pdf), "-"});
     const auto match =
-        QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>" + word + "</word>").match(boxes);
+        QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>" + word + "</word>")
+            .match(boxes);
     EXPECT_TRUE(match.hasMatch()) << word.toStdString() << "\n" << boxes.toStdString();
     return {match.captured(1).toDouble(), match.captured(2).toDouble()};
 }
@@ -161,15 +162,13 @@ TEST_F(HtmlEngineTest, BothLabelsInOneAreaShareOneLinePageNumberFirst) {
     const std::string display = in + "/both.html";
     const std::string pdf = Print("<p>Body</p>", display);
     const QString text = PageText(pdf, 1);
-    EXPECT_TRUE(text.contains(QRegularExpression("Page: 1 +File: +" + QRegularExpression::escape(
-                                                     QString::fromStdString(display)))))
+    EXPECT_TRUE(text.contains(
+        QRegularExpression("Page: 1 +File: +" + QRegularExpression::escape(QString::fromStdString(display)))))
         << text.toStdString();
 }
 
 TEST_F(HtmlEngineTest, TheSettingsMarginsPlaceTheText) {
-    const struct {
-        double left, top;
-    } cases[] = {{10, 10}, {30, 25}, {12.5, 40}};
+    const struct { double left, top; } cases[] = {{10, 10}, {30, 25}, {12.5, 40}};
     int index = 0;
     for (const auto& c : cases) {
         options.marginLeft = c.left;
@@ -201,7 +200,8 @@ TEST_F(HtmlEngineTest, LocalImagesAreServedOnceAndEveryOtherRequestIsRefused) {
     const std::string pdf = Print(
         "<html><body><p>Pictures</p><img src=\"logo.png\"><img src=\"logo.png\">"
         "<img src=\"missing.png\"><img src=\"../secret.png\"><img src=\"link.png\">"
-        "<img src=\"http://tracker.example/pixel.gif\"><img src=\"file:///C|/mail/pic%20one.gif\"></body></html>",
+        "<img src=\"http://tracker.example/pixel.gif\"><img "
+        "src=\"file:///C|/mail/pic%20one.gif\"></body></html>",
         "/in/pictures.html");
 
     EXPECT_EQ(ExtractFirstImage(pdf, folder.Path()).pixelColor(10, 10), QColor(200, 30, 30));
@@ -228,7 +228,9 @@ TEST_F(HtmlEngineTest, UsedImagesAreMovedCopiedOrDeletedAsTheSettingSays) {
         bool leave;
         bool inFolder;
         bool inMoveFolder;
-    } cases[] = {{true, false, false, true}, {true, true, true, true}, {false, false, false, false},
+    } cases[] = {{true, false, false, true},
+                 {true, true, true, true},
+                 {false, false, false, false},
                  {false, true, true, false}};
     int index = 0;
     for (const auto& c : cases) {

@@ -120,9 +120,10 @@ class EMailEndToEndTest : public ::testing::Test {
         SettingsLL list;
         auto* setting = new SettingsLLEntry();
         ApplyNewSettingDefaults(*setting, "Courier New");
-        for (unsigned printer : {SettingsLLEntry::TifPrinter, SettingsLLEntry::RtfPrinter, SettingsLLEntry::TxtPrinter,
-                                 SettingsLLEntry::BmpPrinter, SettingsLLEntry::JpgPrinter, SettingsLLEntry::GifPrinter,
-                                 SettingsLLEntry::WmfPrinter, SettingsLLEntry::DOCPrinter}) {
+        for (unsigned printer :
+             {SettingsLLEntry::TifPrinter, SettingsLLEntry::RtfPrinter, SettingsLLEntry::TxtPrinter,
+              SettingsLLEntry::BmpPrinter, SettingsLLEntry::JpgPrinter, SettingsLLEntry::GifPrinter,
+              SettingsLLEntry::WmfPrinter, SettingsLLEntry::DOCPrinter}) {
             setting->SetField(printer, "NONE");
         }
         const std::pair<unsigned, std::string> fields[] = {
@@ -171,7 +172,9 @@ class EMailEndToEndTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobsOfTheirOwn) {
-    std::ofstream(in_ + "/msg.eml", std::ios::binary) << Message();
+    // Made once: the PDF inside carries its creation time.
+    const std::string message = Message();
+    std::ofstream(in_ + "/msg.eml", std::ios::binary) << message;
     SetOld(in_ + "/msg.eml");
 
     controller_->tmrMonitorFoldersTimer();
@@ -200,20 +203,23 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
     // The message went to EmlMoveDir under its own name, the picture to HTMLMoveDir; the page and the
     // attachments were printed and deleted, so nothing is left behind.
     EXPECT_TRUE(fs::exists(mail_ + "/msg.eml"));
-    EXPECT_EQ(ReadText(mail_ + "/msg.eml"), Message());
+    EXPECT_EQ(ReadText(mail_ + "/msg.eml"), message);
     EXPECT_TRUE(fs::exists(images_ + "/msg_eml_picture.png"));
     EXPECT_TRUE(fs::exists(images_ + "/msg_eml.HTML"));
     EXPECT_TRUE(fs::is_empty(in_)) << fs::directory_iterator(in_)->path();
     EXPECT_FALSE(fs::exists(root_.path().toStdString() + "/chart.png"));
     EXPECT_EQ(ReadText(program_ + "kelvane_errors.err"), "");
     EXPECT_NE(std::find(statuses_.begin(), statuses_.end(), "Loading email msg.eml"), statuses_.end());
-    EXPECT_NE(std::find(statuses_.begin(), statuses_.end(), "Saving attachment " + in_ + "/msg_eml_report.pdf"),
-              statuses_.end());
+    EXPECT_NE(
+        std::find(statuses_.begin(), statuses_.end(), "Saving attachment " + in_ + "/msg_eml_report.pdf"),
+        statuses_.end());
 }
 
 TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
-    std::ofstream(in_ + "/a.eml", std::ios::binary) << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
-    std::ofstream(in_ + "/b.eml", std::ios::binary) << "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n";
+    std::ofstream(in_ + "/a.eml", std::ios::binary)
+        << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
+    std::ofstream(in_ + "/b.eml", std::ios::binary)
+        << "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n";
     SetOld(in_ + "/a.eml");
     SetOld(in_ + "/b.eml");
     controller_->tmrMonitorFoldersTimer();

@@ -11,7 +11,11 @@ namespace {
 bool ValidUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        const size_t length = c < 0x80           ? 1
+                              : (c >> 5) == 0x6  ? 2
+                              : (c >> 4) == 0xE  ? 3
+                              : (c >> 3) == 0x1E ? 4
+                                                 : 0;
         if (length == 0 || i + length > text.size()) {
             return false;
         }
@@ -65,7 +69,8 @@ TEST(AttachmentNamesTest, PartsWithoutANameAreNumberedByPosition) {
 
 TEST(AttachmentNamesTest, DuplicatesAndExistingFilesGetFreeNames) {
     const std::set<std::string> existing = {"msg_eml_taken.pdf", "msg_eml_taken_2.pdf"};
-    AttachmentNames names("msg_eml_", [&existing](const std::string& file) { return existing.count(file) > 0; });
+    AttachmentNames names("msg_eml_",
+                          [&existing](const std::string& file) { return existing.count(file) > 0; });
     EXPECT_EQ(names.Take("photo.jpg", "image/jpeg", 1), "photo.jpg");
     EXPECT_EQ(names.Take("photo.jpg", "image/jpeg", 2), "photo_2.jpg");
     EXPECT_EQ(names.Take("../photo.jpg", "image/jpeg", 3), "photo_3.jpg");
@@ -83,7 +88,8 @@ TEST(AttachmentNamesTest, LongNamesAreCutOnACharacterAndKeepTheirExtension) {
         const std::string first = names.Take(longName + ".pdf", "application/pdf", 1);
         const std::string second = names.Take(longName + ".pdf", "application/pdf", 2);
         for (const std::string& name : {first, second}) {
-            EXPECT_LE(prefix.size() + name.size() + AttachmentNames::kLockRoom, AttachmentNames::kMaxFileNameBytes);
+            EXPECT_LE(prefix.size() + name.size() + AttachmentNames::kLockRoom,
+                      AttachmentNames::kMaxFileNameBytes);
             EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
             EXPECT_TRUE(ValidUtf8(name)) << name;
         }

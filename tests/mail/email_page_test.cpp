@@ -30,7 +30,10 @@ TEST(HtmlTextTest, EscapingAndLineBreaks) {
     const struct {
         const char* text;
         const char* expected;
-    } lines[] = {{"", "<BR>"}, {"a", "a<BR>"}, {"a\r\nb", "a<BR>b<BR>"}, {"a\rb\n", "a<BR>b<BR>"},
+    } lines[] = {{"", "<BR>"},
+                 {"a", "a<BR>"},
+                 {"a\r\nb", "a<BR>b<BR>"},
+                 {"a\rb\n", "a<BR>b<BR>"},
                  {"a\n\nb\r\n", "a<BR><BR>b<BR>"}};
     for (const auto& c : lines) {
         EXPECT_EQ(LinesToBreaks(c.text), c.expected) << c.text;
@@ -43,8 +46,8 @@ TEST(EmailPageTest, APlainTextMessageGetsTheSkeletonTheHeaderBlockAndItsEscapedT
     const EmailPage page = BuildEmailPage(message, {}, Options());
     EXPECT_TRUE(Contains(page.html, "charset=utf-8")) << page.html;
     EXPECT_FALSE(Contains(page.html, "iso-8859-1"));
-    EXPECT_TRUE(Contains(page.html,
-                         "<BODY><FONT face=Arial><FONT size=2><HR></p>[before]a&lt;b<BR>[after]</FONT></BODY>"))
+    EXPECT_TRUE(Contains(
+        page.html, "<BODY><FONT face=Arial><FONT size=2><HR></p>[before]a&lt;b<BR>[after]</FONT></BODY>"))
         << page.html;
     EXPECT_FALSE(Contains(page.html, "<TITLE>"));
 }
@@ -94,7 +97,8 @@ TEST(EmailPageTest, HeaderValuesFromTheMessageAreEscaped) {
     const EmailPage page = BuildEmailPage(message, {"<i>.pdf"}, Options());
     EXPECT_TRUE(Contains(page.html, "From:</STRONG> &lt;b&gt;Boss&lt;/b&gt; (boss@example.org)"));
     EXPECT_TRUE(Contains(page.html, "To:</STRONG> A &amp; B  (&lt;ab@example.org&gt;)"));
-    EXPECT_TRUE(Contains(page.html, "Subject:</STRONG> &lt;/DIV&gt;&lt;script&gt;alert(1)&lt;/script&gt;</DIV>"));
+    EXPECT_TRUE(
+        Contains(page.html, "Subject:</STRONG> &lt;/DIV&gt;&lt;script&gt;alert(1)&lt;/script&gt;</DIV>"));
     EXPECT_TRUE(Contains(page.html, "Attachments:</STRONG> &lt;i&gt;.pdf</DIV>"));
     EXPECT_FALSE(Contains(page.html, "<script>"));
 }
@@ -143,8 +147,9 @@ TEST(EmailPageTest, TheBlockGoesInsideTheBodyWhateverTheCaseOfItsTags) {
 
 TEST(EmailPageTest, ThePageIsUtf8AndSaysSoWithCrLfLineEnds) {
     MailMessage message;
-    message.html = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
-                   "</head>\n<body>\r\n\xC3\xA9t\xC3\xA9\r</body></html>";
+    message.html =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+        "</head>\n<body>\r\n\xC3\xA9t\xC3\xA9\r</body></html>";
     const EmailPage page = BuildEmailPage(message, {}, Options());
     EXPECT_TRUE(Contains(page.html, "charset=utf-8\">")) << page.html;
     EXPECT_FALSE(Contains(page.html, "windows-1252"));
@@ -159,9 +164,10 @@ TEST(EmailPageTest, ThePageIsUtf8AndSaysSoWithCrLfLineEnds) {
         }
     }
     EXPECT_EQ(page.html.substr(page.html.size() - 2), "\r\n");
-    EXPECT_EQ(DeclareUtf8("<html><head><title>t</title></head></html>"),
-              "<html><head><META http-equiv=Content-Type content=\"text/html; charset=utf-8\"><title>t</title>"
-              "</head></html>");
+    EXPECT_EQ(
+        DeclareUtf8("<html><head><title>t</title></head></html>"),
+        "<html><head><META http-equiv=Content-Type content=\"text/html; charset=utf-8\"><title>t</title>"
+        "</head></html>");
 }
 
 }  // namespace

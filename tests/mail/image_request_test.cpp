@@ -20,8 +20,8 @@ class ImageRequestTest : public testing::Test {
         root = pattern;
         in = root + "/in";
         fs::create_directories(in + "/img");
-        for (const std::string& file : {in + "/logo.gif", in + "/img/a.gif", in + "/pic one.gif",
-                                        root + "/outside.gif"}) {
+        for (const std::string& file :
+             {in + "/logo.gif", in + "/img/a.gif", in + "/pic one.gif", root + "/outside.gif"}) {
             std::ofstream(file) << "GIF89a";
         }
         fs::create_symlink(root + "/outside.gif", in + "/link.gif");

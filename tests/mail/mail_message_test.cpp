@@ -37,7 +37,8 @@ TEST(MailMessageTest, RealMessagesGiveTheirBodiesHeadersAndParts) {
         {"shift_jis.eml", "test", "", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", 0},  // "テスト"
         {"iso2022jp_subject.eml", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "",      // "日本語"
          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 0},
-        {"pdf_attachment.eml", "Another PDF with \xF0\x9F\x8E\x89 Unicode chars", "", "Just attaching another PDF", 1},
+        {"pdf_attachment.eml", "Another PDF with \xF0\x9F\x8E\x89 Unicode chars", "",
+         "Just attaching another PDF", 1},
         {"embedded_rfc822.eml", "simple embedded message", "", "This is the message body.", 1},
         {"missing_body.eml", "REDACTED", "", "", 0},
         {"no_separator.eml", "here's something interesting", "", "", 0},
@@ -82,12 +83,15 @@ TEST(MailMessageTest, PartsAreDecodedWithTheirNamesAndContentIds) {
     } names[] = {
         {"rfc2047_name.eml", "\xE3\x81\xA6\xE3\x81\x99\xE3\x81\xA8.txt"},  // "てすと.txt"
         {"rfc2231_name.eml", "Pitbull.mp3"},
-        {"nonascii_filename.eml", "ci\xC3\xAB" "le.txt"},
+        {"nonascii_filename.eml",
+         "ci\xC3\xAB"
+         "le.txt"},
     };
     for (const auto& c : names) {
         const MailMessage message = ReadMailMessage(Fixture(c.file));
         ASSERT_EQ(message.parts.size(), 1u) << c.file;
-        EXPECT_TRUE(Contains(message.parts[0].fileName, c.name)) << c.file << ": " << message.parts[0].fileName;
+        EXPECT_TRUE(Contains(message.parts[0].fileName, c.name))
+            << c.file << ": " << message.parts[0].fileName;
     }
 }
 

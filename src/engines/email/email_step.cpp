@@ -86,8 +86,9 @@ bool CollectEMail(SettingsLLEntry& setting, std::vector<std::string>& pendingMov
     return true;
 }
 
-void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName, std::vector<std::string>& pendingMoves,
-                  bool fromSpecificFolder, ErrorReporter& errors, const EMailStepHooks& hooks) {
+void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
+                  std::vector<std::string>& pendingMoves, bool fromSpecificFolder, ErrorReporter& errors,
+                  const EMailStepHooks& hooks) {
     const std::string path = WithSlash(Field(setting, E::Path));
     std::string message = messageName;
 
@@ -119,10 +120,12 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName, std:
     }
 
     // 4.-10. The page.
-    AttachmentNames names(flat + "_", [&path](const std::string& fileName) { return Present(path + fileName); });
+    AttachmentNames names(flat + "_",
+                          [&path](const std::string& fileName) { return Present(path + fileName); });
     std::vector<std::string> partNames;
     for (size_t i = 0; i < mail.parts.size(); ++i) {
-        partNames.push_back(names.Take(mail.parts[i].fileName, mail.parts[i].mimeType, static_cast<int>(i) + 1));
+        partNames.push_back(
+            names.Take(mail.parts[i].fileName, mail.parts[i].mimeType, static_cast<int>(i) + 1));
     }
     EmailPageOptions options;
     options.printTitle = DynString(Field(setting, E::EMailPrintTitle).c_str()).IsTrue();
@@ -187,7 +190,8 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName, std:
     if (!attachmentMoveDir.empty()) {
         for (const std::string& name : partNames) {
             if (page.inlineNames.count(name) == 0) {
-                pendingMoves.push_back(stem + "_" + name + "|" + WithSlash(attachmentMoveDir) + flat + "_" + name);
+                pendingMoves.push_back(stem + "_" + name + "|" + WithSlash(attachmentMoveDir) + flat + "_" +
+                                       name);
             }
         }
     }

@@ -2,6 +2,7 @@
 // search, parsed, written as an HTML page with its parts saved beside it in the collection folder, printed
 // at once through the HTML engine, and then moved away; its inline pictures are moved or deleted and its
 // other attachments are left for the rest of the pass to collect (or moved to AttMoveDir at its end).
+// The files it writes are described in doc/email-pages.md.
 #pragma once
 
 #include <ctime>
@@ -41,5 +42,6 @@ bool CollectEMail(SettingsLLEntry& setting, std::vector<std::string>& pendingMov
 // message goes to EmlMoveDir under its own name M (a free name when M is taken) or is deleted when that is
 // empty. A message whose EmlMoveDir is missing, or one of whose parts could not be saved, stays as F in the
 // collection folder with an error line: it is never deleted unless all of it was printed or saved.
-void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName, std::vector<std::string>& pendingMoves,
-                  bool fromSpecificFolder, ErrorReporter& errors, const EMailStepHooks& hooks);
+void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
+                  std::vector<std::string>& pendingMoves, bool fromSpecificFolder, ErrorReporter& errors,
+                  const EMailStepHooks& hooks);

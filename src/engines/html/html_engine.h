@@ -20,8 +20,8 @@ struct HtmlJobOptions {
     double marginRight = 10;
     double marginBottom = 10;
     PageLabels labels;
-    bool leaveImages = false;     // keep the image files that were used
-    std::string imageMoveDir;     // where used image files go; empty: none
+    bool leaveImages = false;  // keep the image files that were used
+    std::string imageMoveDir;  // where used image files go; empty: none
 };
 
 // `path` is the file to print (the locked path), `displayPath` the name shown in the title and labels.

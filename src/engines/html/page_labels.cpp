@@ -20,8 +20,8 @@ std::string PageLabelLine(const PageLabels& labels, char position, int page, con
         line += labels.pageText.substr(1) + " " + std::to_string(page) + " ";
     }
     if (!labels.filenameText.empty() && labels.filenameText[0] == position) {
-        line += labels.filenameText.substr(1) + " " + (labels.cleanFilename ? BareName(displayPath) : displayPath) +
-                " ";
+        line += labels.filenameText.substr(1) + " " +
+                (labels.cleanFilename ? BareName(displayPath) : displayPath) + " ";
     }
     return line;
 }

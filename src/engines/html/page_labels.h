@@ -5,8 +5,8 @@
 #include <string>
 
 struct PageLabels {
-    std::string pageText;      // e.g. "HPage:": "Page:" and the page number in the header
-    std::string filenameText;  // e.g. "FFile: ": "File: " and the file's name in the footer
+    std::string pageText;        // e.g. "HPage:": "Page:" and the page number in the header
+    std::string filenameText;    // e.g. "FFile: ": "File: " and the file's name in the footer
     bool cleanFilename = false;  // the bare name (no folder, no extension) instead of the display path
 };
 
