@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextLength>
 #include <QTextOption>
 #include <QTextTable>
@@ -24,7 +25,6 @@
 #include <exception>
 #include <map>
 
-#include "engines/text_document_printer.h"
 #include "engines/wmf_renderer.h"
 
 namespace {
@@ -34,6 +34,21 @@ constexpr int kDefaultFontPoints = 12;
 constexpr int kMaxColumns = 63;
 // Metafiles are drawn at this resolution: sharp enough on paper, small enough in the PDF.
 constexpr int kMetafileDpi = 200;
+
+// Layout units per device pixel for tab positions and the lengths the layout scales: a tab of 1000 units
+// is laid out on the device and measured.
+qreal LayoutUnitsPerPixel(const QFont& font, QPaintDevice& device) {
+    constexpr qreal kProbe = 1000;
+    QTextLayout probe(QStringLiteral("\tx"), font, &device);
+    QTextOption option;
+    option.setTabStopDistance(kProbe);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
+    return reached > 0 ? kProbe / reached : 1;
+}
 
 Qt::Alignment AlignmentOf(RtfAlignment alignment) {
     switch (alignment) {
@@ -115,7 +130,7 @@ class Builder {
         font.setPointSize(kDefaultFontPoints);
         document.setDefaultFont(font);
         // Tab positions count in the layout's own units, not the device's pixels.
-        tabUnits_ = HalfInchTabDistance(font, device) / (dpi_ / 2.0);
+        tabUnits_ = LayoutUnitsPerPixel(font, device);
         QTextOption option = document.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTabStopDistance(Px(rtf.defaultTab) * tabUnits_);
@@ -303,7 +318,7 @@ class Builder {
     void Paragraph(QTextCursor& cursor, const RtfParagraph& paragraph, bool& fresh) {
         NewBlock(cursor, BlockFormat(paragraph), fresh);
         const RtfRun* first = paragraph.runs.empty() ? nullptr : &paragraph.runs.front();
-        cursor.setBlockCharFormat(CharFormat(first != nullptr ? *first : RtfRun{}));
+        cursor.setBlockCharFormat(CharFormat(first != nullptr ? *first : paragraph.mark));
         for (const RtfRun& run : paragraph.runs) {
             if (run.picture >= 0) {
                 Picture(cursor, static_cast<std::size_t>(run.picture));
