@@ -169,14 +169,47 @@ class Builder {
         }
     }
 
+    // A paragraph with borders left and right is drawn in a box; consecutive ones share it.
+    static bool Boxed(const RtfBlock& block) {
+        return !block.isTable && block.paragraph.borderLeft.width > 0 &&
+               block.paragraph.borderRight.width > 0;
+    }
+
     void Blocks(QTextCursor& cursor, const std::vector<RtfBlock>& blocks, bool& fresh) {
-        for (const RtfBlock& block : blocks) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const RtfBlock& block = blocks[i];
             if (block.isTable) {
                 Table(cursor, block.table, fresh);
+            } else if (Boxed(block)) {
+                std::size_t end = i;
+                while (end < blocks.size() && Boxed(blocks[end])) {
+                    ++end;
+                }
+                Box(cursor, blocks, i, end, fresh);
+                i = end - 1;
             } else {
                 Paragraph(cursor, block.paragraph, fresh);
             }
         }
+    }
+
+    void Box(QTextCursor& cursor, const std::vector<RtfBlock>& blocks, std::size_t begin, std::size_t end,
+             bool& fresh) {
+        const RtfBorder& border = blocks[begin].paragraph.borderLeft;
+        QTextFrameFormat format;
+        format.setBorder(std::max(0.5, Units(border.width)));
+        format.setBorderStyle(BorderStyleOf(border.style));
+        format.setBorderBrush(QBrush(border.hasColour ? ColourOf(border.colour) : QColor(Qt::black)));
+        format.setPadding(Units(std::max(border.space, 40)));
+        format.setMargin(0);
+        QTextFrame* frame = cursor.insertFrame(format);
+        bool inner = true;
+        for (std::size_t k = begin; k < end; ++k) {
+            Paragraph(cursor, blocks[k].paragraph, inner);
+        }
+        cursor = frame->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        fresh = true;
     }
 
     QTextBlockFormat BlockFormat(const RtfParagraph& p) const {
@@ -247,7 +280,7 @@ class Builder {
         if (p.hasShading) {
             format.setBackground(ColourOf(p.shading));
         }
-        if (p.borderBottom.width > 0) {
+        if (p.borderBottom.width > 0 && !(p.borderLeft.width > 0 && p.borderRight.width > 0)) {
             format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                                QTextLength(QTextLength::PercentageLength, 100));
         }
@@ -494,9 +527,6 @@ class Builder {
         }
         if (headers > 0 && headers < rows) {
             format.setHeaderRowCount(headers);
-        }
-        if (!fresh) {
-            cursor.insertBlock();
         }
         QTextTable* qtable = cursor.insertTable(rows, columns, format);
 
