@@ -93,6 +93,7 @@ struct RtfParagraph {
     bool hasShading = false;
     RtfColour shading;
     std::vector<RtfRun> runs;
+    RtfRun mark;  // the paragraph mark's format, which sets the height of an empty paragraph; no text
 };
 
 struct RtfBlock;

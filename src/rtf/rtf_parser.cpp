@@ -883,8 +883,9 @@ class Parser {
             {"brdroutset", RtfBorderStyle::kSingle}, {"brdrengrave", RtfBorderStyle::kSingle},
             {"brdremboss", RtfBorderStyle::kSingle}, {"brdrwavy", RtfBorderStyle::kSingle},
         };
-        for (const auto& [name, style] : kStyles) {
-            if (w == name) {
+        for (const auto& entry : kStyles) {
+            if (w == entry.first) {
+                const RtfBorderStyle style = entry.second;  // clang 14 cannot capture a structured binding
                 ForEachBorder([&](RtfBorder& b) {
                     b.style = style;
                     if (b.width == 0) {
@@ -1379,6 +1380,9 @@ class Parser {
         RtfBlock block;
         block.paragraph = format;
         block.paragraph.runs = std::move(sink.runs);
+        block.paragraph.mark = CurrentFormat();
+        block.paragraph.mark.listText = false;
+        block.paragraph.mark.field = RtfField::kNone;
         sink.runs.clear();
         sink.hiddenSeen = false;
         ApplyList(block.paragraph);

@@ -283,6 +283,15 @@ TEST_F(RtfEngineTest, FeaturesReadBackFromThePdf) {
              EXPECT_TRUE(DarkNear(page, 144, 72 + 288, y));
              EXPECT_FALSE(DarkNear(page, 144, 72 + 72, alpha.yMin - 6));
          }},
+        {"boxed paragraph", "Plain\\par\\pard\\box\\brdrs\\brdrw10\\brsp80 Boxed\\par\\pard After\\par",
+         [](const std::string& pdf) {
+             const FullBox boxed = FullBoxOf(pdf, "Boxed");
+             const FullBox plain = FullBoxOf(pdf, "Plain");
+             EXPECT_NEAR(boxed.xMin, 72 + 4.5, 1);  // border and its space
+             const QImage page = RenderFirstPage(pdf, 144);
+             EXPECT_TRUE(DarkNear(page, 144, 72.25, (boxed.yMin + boxed.yMax) / 2));
+             EXPECT_FALSE(DarkNear(page, 144, 70.5, (plain.yMin + plain.yMax) / 2));
+         }},
         {"page break", "One\\page Two\\par",
          [](const std::string& pdf) {
              EXPECT_EQ(ReadPdfInfo(pdf).pages, 2);

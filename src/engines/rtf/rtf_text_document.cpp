@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextLength>
 #include <QTextOption>
 #include <QTextTable>
@@ -24,7 +25,6 @@
 #include <exception>
 #include <map>
 
-#include "engines/text_document_printer.h"
 #include "engines/wmf_renderer.h"
 
 namespace {
@@ -34,6 +34,21 @@ constexpr int kDefaultFontPoints = 12;
 constexpr int kMaxColumns = 63;
 // Metafiles are drawn at this resolution: sharp enough on paper, small enough in the PDF.
 constexpr int kMetafileDpi = 200;
+
+// Layout units per device pixel for tab positions and the lengths the layout scales: a tab of 1000 units
+// is laid out on the device and measured.
+qreal LayoutUnitsPerPixel(const QFont& font, QPaintDevice& device) {
+    constexpr qreal kProbe = 1000;
+    QTextLayout probe(QStringLiteral("\tx"), font, &device);
+    QTextOption option;
+    option.setTabStopDistance(kProbe);
+    probe.setTextOption(option);
+    probe.beginLayout();
+    const QTextLine line = probe.createLine();
+    probe.endLayout();
+    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
+    return reached > 0 ? kProbe / reached : 1;
+}
 
 Qt::Alignment AlignmentOf(RtfAlignment alignment) {
     switch (alignment) {
@@ -115,7 +130,7 @@ class Builder {
         font.setPointSize(kDefaultFontPoints);
         document.setDefaultFont(font);
         // Tab positions count in the layout's own units, not the device's pixels.
-        tabUnits_ = HalfInchTabDistance(font, device) / (dpi_ / 2.0);
+        tabUnits_ = LayoutUnitsPerPixel(font, device);
         QTextOption option = document.defaultTextOption();
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTabStopDistance(Px(rtf.defaultTab) * tabUnits_);
@@ -154,14 +169,47 @@ class Builder {
         }
     }
 
+    // A paragraph with borders left and right is drawn in a box; consecutive ones share it.
+    static bool Boxed(const RtfBlock& block) {
+        return !block.isTable && block.paragraph.borderLeft.width > 0 &&
+               block.paragraph.borderRight.width > 0;
+    }
+
     void Blocks(QTextCursor& cursor, const std::vector<RtfBlock>& blocks, bool& fresh) {
-        for (const RtfBlock& block : blocks) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const RtfBlock& block = blocks[i];
             if (block.isTable) {
                 Table(cursor, block.table, fresh);
+            } else if (Boxed(block)) {
+                std::size_t end = i;
+                while (end < blocks.size() && Boxed(blocks[end])) {
+                    ++end;
+                }
+                Box(cursor, blocks, i, end, fresh);
+                i = end - 1;
             } else {
                 Paragraph(cursor, block.paragraph, fresh);
             }
         }
+    }
+
+    void Box(QTextCursor& cursor, const std::vector<RtfBlock>& blocks, std::size_t begin, std::size_t end,
+             bool& fresh) {
+        const RtfBorder& border = blocks[begin].paragraph.borderLeft;
+        QTextFrameFormat format;
+        format.setBorder(std::max(0.5, Units(border.width)));
+        format.setBorderStyle(BorderStyleOf(border.style));
+        format.setBorderBrush(QBrush(border.hasColour ? ColourOf(border.colour) : QColor(Qt::black)));
+        format.setPadding(Units(std::max(border.space, 40)));
+        format.setMargin(0);
+        QTextFrame* frame = cursor.insertFrame(format);
+        bool inner = true;
+        for (std::size_t k = begin; k < end; ++k) {
+            Paragraph(cursor, blocks[k].paragraph, inner);
+        }
+        cursor = frame->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        fresh = true;
     }
 
     QTextBlockFormat BlockFormat(const RtfParagraph& p) const {
@@ -232,7 +280,7 @@ class Builder {
         if (p.hasShading) {
             format.setBackground(ColourOf(p.shading));
         }
-        if (p.borderBottom.width > 0) {
+        if (p.borderBottom.width > 0 && !(p.borderLeft.width > 0 && p.borderRight.width > 0)) {
             format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                                QTextLength(QTextLength::PercentageLength, 100));
         }
@@ -303,7 +351,7 @@ class Builder {
     void Paragraph(QTextCursor& cursor, const RtfParagraph& paragraph, bool& fresh) {
         NewBlock(cursor, BlockFormat(paragraph), fresh);
         const RtfRun* first = paragraph.runs.empty() ? nullptr : &paragraph.runs.front();
-        cursor.setBlockCharFormat(CharFormat(first != nullptr ? *first : RtfRun{}));
+        cursor.setBlockCharFormat(CharFormat(first != nullptr ? *first : paragraph.mark));
         for (const RtfRun& run : paragraph.runs) {
             if (run.picture >= 0) {
                 Picture(cursor, static_cast<std::size_t>(run.picture));
@@ -479,9 +527,6 @@ class Builder {
         }
         if (headers > 0 && headers < rows) {
             format.setHeaderRowCount(headers);
-        }
-        if (!fresh) {
-            cursor.insertBlock();
         }
         QTextTable* qtable = cursor.insertTable(rows, columns, format);
 
