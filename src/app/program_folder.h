@@ -18,7 +18,8 @@ struct ProgramFolder {
 };
 
 // The first that is not empty: the option's value, the environment variable's value, the installation's
-// default, else the executable's folder. A relative folder is taken relative to the current folder.
+// default, else the executable's folder. A relative folder is taken relative to the current folder; a
+// leading "~/" stands for $HOME.
 ProgramFolder ChooseProgramFolder(const std::string& option, const char* environment,
                                   const std::string& installationDefault, const std::string& executableFolder);
 
