@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
     SingleInstance instance(serverName, nullptr, folder.chosen);
     if (!instance.BecomePrimary()) {
         if (SingleInstance::SendToPrimary("show", serverName)) {
-            Report("a server is already running on " + serverName.toStdString() + "; asked it to show its window");
+            Report("a server is already running on " + serverName.toStdString() +
+                   "; asked it to show its window");
             return 0;
         }
         Report("start-up failed: cannot listen on " + serverName.toStdString());

@@ -62,7 +62,8 @@ std::string ProgramFolder::ServerName() const {
 }
 
 ProgramFolder ChooseProgramFolder(const std::string& option, const char* environment,
-                                  const std::string& installationDefault, const std::string& executableFolder) {
+                                  const std::string& installationDefault,
+                                  const std::string& executableFolder) {
     if (!option.empty()) {
         return {Normalised(option), true, "--program-folder"};
     }

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -112,9 +112,9 @@ TEST(FieldHelpTest, EveryFieldHasAGroupAndAMeaning) {
     struct Case {
         const char* field;
         const char* group;
-    } cases[] = {{"Path", "General"},     {"IsSFF", "TIFF"},       {"RTFTopMargin", "RTF"},
-                 {"TxtFontName", "TXT"}, {"HTMLMinLen", "HTML"},  {"EmlMoveDir", "E-mail"},
-                 {"AttMoveDir", "E-mail"}, {"DOCMoveDir", "DOC"}, {"HTMLBeforePlainText", "E-mail"}};
+    } cases[] = {{"Path", "General"},      {"IsSFF", "TIFF"},      {"RTFTopMargin", "RTF"},
+                 {"TxtFontName", "TXT"},   {"HTMLMinLen", "HTML"}, {"EmlMoveDir", "E-mail"},
+                 {"AttMoveDir", "E-mail"}, {"DOCMoveDir", "DOC"},  {"HTMLBeforePlainText", "E-mail"}};
     for (const Case& c : cases) {
         EXPECT_EQ(HelpForField(c.field).group, c.group) << c.field;
     }
@@ -133,7 +133,8 @@ TEST(FolderReportTest, ReportsOnceWhenAFolderBecomesUnusableAndOnceWhenItIsBack)
     settings.Append(setting);
 
     std::vector<std::string> lines;
-    FolderReport report(ServiceAccount::Current(), [&lines](const std::string& line) { lines.push_back(line); });
+    FolderReport report(ServiceAccount::Current(),
+                        [&lines](const std::string& line) { lines.push_back(line); });
     report.Check(settings);
     report.Check(settings);
     ASSERT_EQ(lines.size(), 1u);
