@@ -40,11 +40,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kelvane Pro")
 set(CPACK_PACKAGE_CONTACT "Kelvane Pro maintainers <root@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hot-folder print server")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kelvane Pro watches collection folders and prints every file dropped into them through CUPS:\n"
-    "TIFF and fax files, SFF, images, RTF, text, HTML, PDF, DOC and e-mail, each type with its own\n"
-    "printer and page options; printed files are moved or deleted and logged. Runs as a systemd service.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "Kelvane Pro watches collection folders and prints every file dropped into \
+them through CUPS: TIFF and fax files, SFF, images, RTF, text, HTML, PDF, DOC and e-mail, each type with \
+its own printer and page options. Printed files are moved or deleted and logged. Runs as a systemd \
+service.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

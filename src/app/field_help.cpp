@@ -11,9 +11,9 @@ struct Prefix {
 
 // Longest prefixes first where one starts another (HTML before nothing shorter; Eml and EMail).
 const Prefix kPrefixes[] = {
-    {"Tif", "TIFF"}, {"RTF", "RTF"},   {"Rtf", "RTF"},   {"Txt", "TXT"},   {"Bmp", "BMP"},
-    {"Jpg", "JPG"},  {"Png", "PNG"},   {"Gif", "GIF"},   {"Wmf", "WMF"},   {"HTML", "HTML"},
-    {"PDF", "PDF"},  {"DOC", "DOC"},   {"Eml", "E-mail"}, {"EMail", "E-mail"},
+    {"Tif", "TIFF"}, {"RTF", "RTF"}, {"Rtf", "RTF"},    {"Txt", "TXT"},      {"Bmp", "BMP"},
+    {"Jpg", "JPG"},  {"Png", "PNG"}, {"Gif", "GIF"},    {"Wmf", "WMF"},      {"HTML", "HTML"},
+    {"PDF", "PDF"},  {"DOC", "DOC"}, {"Eml", "E-mail"}, {"EMail", "E-mail"},
 };
 
 // Fields that the type prefix does not place, or whose meaning the suffix does not give.
@@ -22,7 +22,8 @@ const std::map<std::string, FieldHelp>& Specials() {
         {"Name", {"General", "the setting's name, unique; the server finds the setting by it"}},
         {"Path", {"General", "the collection folder that is polled"}},
         {"UseJobs", {"General", "print the files that job files list, in their order (not with EMail)"}},
-        {"WriteLogEntry", {"General", "write a line to print.log in the collection folder per processed file"}},
+        {"WriteLogEntry",
+         {"General", "write a line to print.log in the collection folder per processed file"}},
         {"TifInReverse", {"TIFF", "print the pages in reverse order"}},
         {"FixFaxRes", {"TIFF", "fix the vertical resolution of faxes below 196 dpi"}},
         {"TifSkipPages", {"TIFF", "pages to skip: none, odd, even or short"}},
@@ -59,13 +60,16 @@ const std::map<std::string, FieldHelp>& Specials() {
         {"HTMLLeaveImages", {"HTML", "leave the page's images in place after printing"}},
         {"HTMLPrintFilename", {"HTML", "file name label, placed by its first character like HTMLPageText"}},
         {"HTMLCleanFilename", {"HTML", "print a cleaned file name"}},
-        {"HTMLMinLen", {"HTML", "HTML files shorter than this many bytes are not printed; negative: no minimum"}},
+        {"HTMLMinLen",
+         {"HTML", "HTML files shorter than this many bytes are not printed; negative: no minimum"}},
         {"EMail", {"E-mail", "print incoming e-mail (not with UseJobs)"}},
-        {"EmlUseSpecificDir", {"E-mail", "where messages are looked for: 0 the collection folder, 1 EmlSpecificDir"}},
+        {"EmlUseSpecificDir",
+         {"E-mail", "where messages are looked for: 0 the collection folder, 1 EmlSpecificDir"}},
         {"EmlSpecificDir", {"E-mail", "the e-mail source folder when EmlUseSpecificDir is 1; not Path"}},
         {"HTMLBeforePlainText", {"E-mail", "inserted before a plain-text part converted to HTML"}},
         {"HTMLAfterPlainText", {"E-mail", "inserted after a plain-text part converted to HTML"}},
-        {"AttMoveDir", {"E-mail", "where attachments not printed go; empty: they stay in the collection folder"}},
+        {"AttMoveDir",
+         {"E-mail", "where attachments not printed go; empty: they stay in the collection folder"}},
         {"EMailPrintTitle", {"E-mail", "print the message's title"}},
     };
     return specials;
@@ -120,7 +124,7 @@ FieldHelp HelpForField(const std::string& name) {
 }
 
 const std::vector<std::string>& FieldGroups() {
-    static const std::vector<std::string> groups{"General", "TIFF", "RTF", "TXT",  "BMP", "JPG",
-                                                 "PNG",     "GIF",  "WMF", "HTML", "PDF", "DOC", "E-mail"};
+    static const std::vector<std::string> groups{"General", "TIFF", "RTF",  "TXT", "BMP", "JPG",   "PNG",
+                                                 "GIF",     "WMF",  "HTML", "PDF", "DOC", "E-mail"};
     return groups;
 }

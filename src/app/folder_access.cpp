@@ -13,7 +13,7 @@ ServiceAccount AccountFor(uid_t uid, gid_t primary) {
     ServiceAccount account;
     account.uid = uid;
     account.groups.push_back(primary);
-    struct passwd entry{};
+    struct passwd entry {};
     struct passwd* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
@@ -47,7 +47,7 @@ std::optional<ServiceAccount> ServiceAccount::OwnerOf(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    struct passwd entry{};
+    struct passwd entry {};
     struct passwd* found = nullptr;
     std::vector<char> buffer(16384);
     gid_t primary = info.st_gid;

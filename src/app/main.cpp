@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <unistd.h>
 
@@ -109,6 +110,15 @@ int main(int argc, char** argv) {
     };
     Report(std::string("Kelvane Pro ") + KELVANE_VERSION + " starting: program folder " + folder.path + " (" +
            folder.source + ")");
+    // A personal program folder (the desktop entry's ~/.local/share/kelvane) is made on first use; a
+    // system one is made by the installation, and a missing one is a mistake worth stopping for.
+    const char* home = std::getenv("HOME");
+    std::error_code madeError;
+    if (folder.chosen && home != nullptr && *home == '/' &&
+        folder.path.rfind(std::string(home) + "/", 0) == 0 &&
+        std::filesystem::create_directories(folder.path, madeError)) {
+        Report("made the program folder " + folder.path);
+    }
     const std::string settingsFile = folder.path + "davodavovi.dat";
     if (std::string problem = StartupProblem(folder.path, {settingsFile, locations.machineHive});
         !problem.empty()) {
@@ -120,7 +130,8 @@ int main(int argc, char** argv) {
     SingleInstance instance(serverName, nullptr, folder.chosen);
     if (!instance.BecomePrimary()) {
         if (SingleInstance::SendToPrimary("show", serverName)) {
-            Report("a server is already running on " + serverName.toStdString() + "; asked it to show its window");
+            Report("a server is already running on " + serverName.toStdString() +
+                   "; asked it to show its window");
             return 0;
         }
         Report("start-up failed: cannot listen on " + serverName.toStdString());
@@ -173,6 +184,7 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &SingleInstance::messageReceived, &controller,
                      [&controller, &watch](const QString& message) {
                          if (message == "reload") {
+                             Report("reloading the settings, as kelvane-settings asked");
                              watch.Accept();
                              controller.RequestReload();
                          }

@@ -10,7 +10,12 @@
 
 namespace {
 
-std::string Normalised(const std::string& folder) {
+// "~/..." is the user's home: a desktop launcher passes the text as written, with no shell to expand it.
+std::string Normalised(std::string folder) {
+    const char* home = std::getenv("HOME");
+    if ((folder == "~" || folder.rfind("~/", 0) == 0) && home != nullptr && *home != '\0') {
+        folder = home + folder.substr(1);
+    }
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(folder, error);
     std::string text = error ? folder : path.lexically_normal().string();
@@ -57,7 +62,8 @@ std::string ProgramFolder::ServerName() const {
 }
 
 ProgramFolder ChooseProgramFolder(const std::string& option, const char* environment,
-                                  const std::string& installationDefault, const std::string& executableFolder) {
+                                  const std::string& installationDefault,
+                                  const std::string& executableFolder) {
     if (!option.empty()) {
         return {Normalised(option), true, "--program-folder"};
     }

@@ -6,8 +6,8 @@
 #include <string>
 
 struct ProgramFolder {
-    std::string path;           // absolute, ends with "/"
-    bool chosen = false;        // named by option, environment or the installation, not the executable's folder
+    std::string path;     // absolute, ends with "/"
+    bool chosen = false;  // named by option, environment or the installation, not the executable's folder
     // "--program-folder", "KELVANE_PROGRAM_FOLDER", "installation default", "executable"
     const char* source = "";
 
@@ -18,9 +18,11 @@ struct ProgramFolder {
 };
 
 // The first that is not empty: the option's value, the environment variable's value, the installation's
-// default, else the executable's folder. A relative folder is taken relative to the current folder.
+// default, else the executable's folder. A relative folder is taken relative to the current folder; a
+// leading "~/" stands for $HOME.
 ProgramFolder ChooseProgramFolder(const std::string& option, const char* environment,
-                                  const std::string& installationDefault, const std::string& executableFolder);
+                                  const std::string& installationDefault,
+                                  const std::string& executableFolder);
 
 // ChooseProgramFolder with KELVANE_PROGRAM_FOLDER, the installation's default (the first line of
 // share/kelvane/program-folder beside the bin/ folder that holds the running executable) and the

@@ -46,7 +46,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
             return options;
         } else {
             options.action = Action::UsageError;
-            options.error = (arg.empty() || arg[0] != '-' ? "unexpected argument: " : "unknown option: ") + arg;
+            options.error =
+                (arg.empty() || arg[0] != '-' ? "unexpected argument: " : "unknown option: ") + arg;
             return options;
         }
     }

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 
 #include "app/field_help.h"
 #include "app/folder_access.h"
@@ -41,10 +41,12 @@ const char* kUsage =
     "  list                          the names of all settings, in the order the server walks them\n"
     "  show NAME                     every field of one setting as FIELD=VALUE lines, grouped: the general\n"
     "                                fields, then one group per file type\n"
-    "  add NAME [FIELD=VALUE ...]    a new setting with the defaults of a new setting, then the given fields\n"
+    "  add NAME [FIELD=VALUE ...]    a new setting with the defaults of a new setting, then the given "
+    "fields\n"
     "  set NAME FIELD=VALUE ...      changes fields of an existing setting\n"
     "  remove NAME                   removes a setting\n"
-    "  export                        all settings as text: a [NAME] line, then FIELD=VALUE lines, per setting\n"
+    "  export                        all settings as text: a [NAME] line, then FIELD=VALUE lines, per "
+    "setting\n"
     "  import                        reads that text from standard input; settings with a name that exists\n"
     "                                are replaced, others are added\n"
     "  fields                        every field: its group, kind, value of a new setting and meaning\n"
@@ -53,7 +55,8 @@ const char* kUsage =
     "                                collection passes), MaxInSpoolers (0 to 10000 jobs in all spoolers;\n"
     "                                0: no limit), Language (name of the language file kelvane_NAME.ini)\n"
     "  check                         checks every setting and the general settings: printers that are not\n"
-    "                                CUPS queues, folders that do not exist or that the server's user cannot\n"
+    "                                CUPS queues, folders that do not exist or that the server's user "
+    "cannot\n"
     "                                write; exits with 1 when it finds a problem\n"
     "\n"
     "Queue of the running server:\n"
@@ -64,7 +67,8 @@ const char* kUsage =
     "\n"
     "Options:\n"
     "  --program-folder DIR          the program folder (default: $KELVANE_PROGRAM_FOLDER, else the\n"
-    "                                installation's, else the folder of this program); --folder DIR is the same\n"
+    "                                installation's, else the folder of this program); --folder DIR is the "
+    "same\n"
     "  --version                     the version\n"
     "  --help                        this text\n"
     "\n"
@@ -96,7 +100,8 @@ bool StrictNumber(const std::string& text, long& number) {
         return false;
     }
     size_t start = text[0] == '-' ? 1 : 0;
-    if (start == text.size() || !std::all_of(text.begin() + static_cast<long>(start), text.end(), ::isdigit)) {
+    if (start == text.size() ||
+        !std::all_of(text.begin() + static_cast<long>(start), text.end(), ::isdigit)) {
         return false;
     }
     number = std::stol(text);
@@ -354,8 +359,9 @@ int Tool::Warn(SettingsLLEntry& setting) {
             continue;
         }
         if (fieldName == "EmlSpecificDir" || fieldName == "EmlMoveDir" || fieldName == "AttMoveDir") {
-            bool used = email && (fieldName != "EmlSpecificDir" ||
-                                  DynString(setting.GetField(SettingsLLEntry::EmlUseSpecificDir)).ToInt() == 1);
+            bool used =
+                email && (fieldName != "EmlSpecificDir" ||
+                          DynString(setting.GetField(SettingsLLEntry::EmlUseSpecificDir)).ToInt() == 1);
             if (!used) {
                 continue;
             }
@@ -450,8 +456,8 @@ int Tool::General(const std::vector<std::string>& args) {
             }
         }
         if (args.size() == 1) {
-            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << pollSecs << "\nMaxInSpoolers=" << maxInSpoolers
-                 << "\nLanguage=" << language << "\n";
+            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << pollSecs
+                 << "\nMaxInSpoolers=" << maxInSpoolers << "\nLanguage=" << language << "\n";
             return 0;
         }
         bool ok = true;
@@ -473,18 +479,21 @@ int Tool::General(const std::vector<std::string>& args) {
                 if (StrictNumber(value, number) && number >= 1 && number <= 2419200) {
                     pollSecs = static_cast<int>(number);
                 } else {
-                    err_ << "PollSecs=" << value << ": expected a whole number of seconds from 1 to 2419200\n";
+                    err_ << "PollSecs=" << value
+                         << ": expected a whole number of seconds from 1 to 2419200\n";
                     ok = false;
                 }
             } else if (name == "MaxInSpoolers") {
                 if (StrictNumber(value, number) && number >= 0 && number <= 10000) {
                     maxInSpoolers = static_cast<int>(number);
                 } else {
-                    err_ << "MaxInSpoolers=" << value << ": expected a whole number from 0 to 10000 (0: no limit)\n";
+                    err_ << "MaxInSpoolers=" << value
+                         << ": expected a whole number from 0 to 10000 (0: no limit)\n";
                     ok = false;
                 }
             } else {
-                err_ << "Unknown general setting: " << name << " (ErrorPath, PollSecs, MaxInSpoolers, Language)\n";
+                err_ << "Unknown general setting: " << name
+                     << " (ErrorPath, PollSecs, MaxInSpoolers, Language)\n";
                 ok = false;
             }
         }
@@ -515,8 +524,8 @@ int Tool::General(const std::vector<std::string>& args) {
 
 int Tool::CheckAll() {
     int problems = 0;
-    out_ << "Program folder " << folder_.path << " (" << folder_.source << "), server user "
-         << Account().name << "\n";
+    out_ << "Program folder " << folder_.path << " (" << folder_.source << "), server user " << Account().name
+         << "\n";
     if (std::string reason = Unreadable(hive_); !reason.empty()) {
         err_ << "Cannot read the general settings " << hive_ << ": " << reason << "\n";
         ++problems;
@@ -595,16 +604,17 @@ int Tool::Queue(const std::vector<std::string>& args) {
         return 2;
     }
     if ((command == "list" && words.size() > 1) || (command != "list" && words.size() != 2)) {
-        err_ << "kelvane-settings: queue " << command << (command == "list" ? " takes no row" : " needs a row id or all")
-             << "\n" << Try();
+        err_ << "kelvane-settings: queue " << command
+             << (command == "list" ? " takes no row" : " needs a row id or all") << "\n"
+             << Try();
         return 2;
     }
     std::string request = "queue " + command + (words.size() > 1 ? " " + words[1] : "");
     QString answer;
     std::string server = folder_.ServerName();
     if (!SingleInstance::Ask(QString::fromStdString(request), answer, QString::fromStdString(server))) {
-        err_ << "No server is running for the program folder " << folder_.path << " (nobody answers on " << server
-             << ").\n";
+        err_ << "No server is running for the program folder " << folder_.path << " (nobody answers on "
+             << server << ").\n";
         return 1;
     }
     QJsonObject reply = QJsonDocument::fromJson(answer.toUtf8()).object();
@@ -625,13 +635,15 @@ int Tool::Queue(const std::vector<std::string>& args) {
         return 0;
     }
     static const char* kKeys[] = {"id", "type", "file", "folder", "setting", "status", "time"};
-    std::vector<std::vector<std::string>> table{{"ID", "TYPE", "FILE", "FOLDER", "SETTING", "STATUS", "TIME"}};
+    std::vector<std::vector<std::string>> table{
+        {"ID", "TYPE", "FILE", "FOLDER", "SETTING", "STATUS", "TIME"}};
     for (const QJsonValue& value : reply.value("rows").toArray()) {
         QJsonObject row = value.toObject();
         std::vector<std::string> cells;
         for (const char* key : kKeys) {
             QJsonValue cell = row.value(key);
-            cells.push_back(cell.isDouble() ? std::to_string(cell.toInteger()) : cell.toString().toStdString());
+            cells.push_back(cell.isDouble() ? std::to_string(cell.toInteger())
+                                            : cell.toString().toStdString());
         }
         table.push_back(cells);
     }

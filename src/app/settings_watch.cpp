@@ -31,7 +31,8 @@ std::vector<SettingsWatch::Stamp> SettingsWatch::Stamps() const {
             stamp.exists = true;
             stamp.inode = static_cast<long long>(info.st_ino);
             stamp.size = static_cast<long long>(info.st_size);
-            stamp.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+            stamp.modifiedNs =
+                static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
         }
         stamps.push_back(stamp);
     }

@@ -1,6 +1,6 @@
 // LocaleInfo: decides the user-interface language, finds the language file <folder>/kelvane_<L>.ini and
-// the help file beside the program (or in the installation's shared folder), and answers Translate(section, key, default) lookups from it.
-// Without a language file every lookup answers its default.
+// the help file beside the program (or in the installation's shared folder), and answers Translate(section,
+// key, default) lookups from it. Without a language file every lookup answers its default.
 #pragma once
 
 #include <string>

@@ -37,7 +37,9 @@ class SingleInstance : public QObject {
 
     // Lines for which `answerer` returns a text that is not null are answered with that text on their own
     // connection, which is then closed; every other line is emitted as messageReceived.
-    void SetAnswerer(std::function<QString(const QString& line)> answerer) { answerer_ = std::move(answerer); }
+    void SetAnswerer(std::function<QString(const QString& line)> answerer) {
+        answerer_ = std::move(answerer);
+    }
     // "kelvane-" and the user id: a socket in $XDG_RUNTIME_DIR when that is set, else in the temporary
     // folder.
     static QString DefaultServerName();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,6 +21,10 @@ namespace fs = std::filesystem;
 
 TEST(ProgramFolderTest, OptionThenEnvironmentThenBuildThenExecutable) {
     const std::string cwd = fs::current_path().string();
+    const char* savedHome = std::getenv("HOME");
+    const std::string oldHome = savedHome ? savedHome : "";
+    const std::string home = "/home/tester";
+    ::setenv("HOME", home.c_str(), 1);
     struct Case {
         const char* option;
         const char* environment;
@@ -34,12 +39,19 @@ TEST(ProgramFolderTest, OptionThenEnvironmentThenBuildThenExecutable) {
         {"", "", "", "/opt/kelvane/", false, "executable"},
         {"rel/x", nullptr, "", cwd + "/rel/x/", true, "--program-folder"},
         {"/a/./b/../c", nullptr, "", "/a/c/", true, "--program-folder"},
+        {"~/.local/share/kelvane", nullptr, "", home + "/.local/share/kelvane/", true, "--program-folder"},
+        {"", "~/k", "", home + "/k/", true, "KELVANE_PROGRAM_FOLDER"},
     };
     for (const Case& c : cases) {
         ProgramFolder folder = ChooseProgramFolder(c.option, c.environment, c.build, "/opt/kelvane/");
         EXPECT_EQ(folder.path, c.path) << c.option;
         EXPECT_EQ(folder.chosen, c.chosen) << c.option;
         EXPECT_EQ(folder.source, c.source) << c.option;
+    }
+    if (savedHome) {
+        ::setenv("HOME", oldHome.c_str(), 1);
+    } else {
+        ::unsetenv("HOME");
     }
 }
 
@@ -100,9 +112,9 @@ TEST(FieldHelpTest, EveryFieldHasAGroupAndAMeaning) {
     struct Case {
         const char* field;
         const char* group;
-    } cases[] = {{"Path", "General"},     {"IsSFF", "TIFF"},       {"RTFTopMargin", "RTF"},
-                 {"TxtFontName", "TXT"}, {"HTMLMinLen", "HTML"},  {"EmlMoveDir", "E-mail"},
-                 {"AttMoveDir", "E-mail"}, {"DOCMoveDir", "DOC"}, {"HTMLBeforePlainText", "E-mail"}};
+    } cases[] = {{"Path", "General"},      {"IsSFF", "TIFF"},      {"RTFTopMargin", "RTF"},
+                 {"TxtFontName", "TXT"},   {"HTMLMinLen", "HTML"}, {"EmlMoveDir", "E-mail"},
+                 {"AttMoveDir", "E-mail"}, {"DOCMoveDir", "DOC"},  {"HTMLBeforePlainText", "E-mail"}};
     for (const Case& c : cases) {
         EXPECT_EQ(HelpForField(c.field).group, c.group) << c.field;
     }
@@ -121,7 +133,8 @@ TEST(FolderReportTest, ReportsOnceWhenAFolderBecomesUnusableAndOnceWhenItIsBack)
     settings.Append(setting);
 
     std::vector<std::string> lines;
-    FolderReport report(ServiceAccount::Current(), [&lines](const std::string& line) { lines.push_back(line); });
+    FolderReport report(ServiceAccount::Current(),
+                        [&lines](const std::string& line) { lines.push_back(line); });
     report.Check(settings);
     report.Check(settings);
     ASSERT_EQ(lines.size(), 1u);

@@ -160,12 +160,13 @@ TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
 TEST_F(ServerTest, HelpAndVersionStartNothing) {
     for (const char* option : {"--help", "--version"}) {
         QProcess process;
-        Start(process, KELVANE_SERVER_BINARY, {"--program-folder", QString::fromStdString(folder_ + "none"), option},
-              folder_);
+        Start(process, KELVANE_SERVER_BINARY,
+              {"--program-folder", QString::fromStdString(folder_ + "none"), option}, folder_);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitCode(), 0) << option;
         QByteArray output = process.readAll();
-        EXPECT_TRUE(output.contains(option[2] == 'h' ? "Usage: kelvane" : "kelvane (Kelvane Pro) " KELVANE_VERSION))
+        EXPECT_TRUE(
+            output.contains(option[2] == 'h' ? "Usage: kelvane" : "kelvane (Kelvane Pro) " KELVANE_VERSION))
             << output.toStdString();
         EXPECT_FALSE(output.contains("starting")) << option;
     }
@@ -177,7 +178,9 @@ TEST_F(ServerTest, StartUpFailureEndsWithANonZeroStatus) {
         int code;
         const char* message;
     } cases[] = {
-        {{"--program-folder", QString::fromStdString(folder_ + "missing")}, 1, "start-up failed: program folder "},
+        {{"--program-folder", QString::fromStdString(folder_ + "missing")},
+         1,
+         "start-up failed: program folder "},
         {{"--no-such-option"}, 2, "kelvane: unknown option: --no-such-option"},
     };
     for (const Case& c : cases) {
@@ -197,16 +200,19 @@ TEST_F(ServerTest, RunningServerReportsAnswersAndReloadsChangedSettings) {
     fs::create_directory(program);
     std::istringstream none;
     std::ostringstream ignored;
-    ASSERT_EQ(RunSettingsTool({"add", "Office", "Path=" + folder_ + "in"}, program, none, ignored, ignored), 0);
+    ASSERT_EQ(RunSettingsTool({"add", "Office", "Path=" + folder_ + "in"}, program, none, ignored, ignored),
+              0);
 
     QProcess server;
     Start(server, KELVANE_SERVER_BINARY, {"--program-folder", QString::fromStdString(program)}, folder_);
     QByteArray seen;
     ASSERT_TRUE(WaitFor(server, seen, "answering on")) << seen.toStdString();
     ASSERT_TRUE(WaitFor(server, seen, " does not exist")) << seen.toStdString();
-    EXPECT_TRUE(seen.contains(("program folder " + program + "/ (--program-folder)").c_str())) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(("program folder " + program + "/ (--program-folder)").c_str()))
+        << seen.toStdString();
     EXPECT_TRUE(seen.contains(("settings data file " + program + "/davodavovi.dat, 1 settings").c_str()));
-    EXPECT_TRUE(seen.contains(("setting Office: collection folder " + folder_ + "in does not exist").c_str()));
+    EXPECT_TRUE(
+        seen.contains(("setting Office: collection folder " + folder_ + "in does not exist").c_str()));
     EXPECT_TRUE(seen.contains(("watching " + program + "/davodavovi.dat and ").c_str()));
 
     QProcess tool;

@@ -135,7 +135,9 @@ TEST_F(SettingsToolTest, MessagesAndExitCodes) {
         {{"show"}, 2, false, "kelvane-settings: show needs a setting name\n"},
         {{"set", "Office"}, 2, false, "set needs FIELD=VALUE"},
         {{"--program-folder"}, 2, false, "--program-folder needs a folder"},
-        {{"general", "PollSecs=0", "MaxInSpoolers=lots"}, 1, false,
+        {{"general", "PollSecs=0", "MaxInSpoolers=lots"},
+         1,
+         false,
          "PollSecs=0: expected a whole number of seconds from 1 to 2419200\n"
          "MaxInSpoolers=lots: expected a whole number from 0 to 10000 (0: no limit)\n"},
         {{"general", "PollSecs=5x"}, 1, false, "PollSecs=5x: expected a whole number of seconds"},
@@ -148,7 +150,8 @@ TEST_F(SettingsToolTest, MessagesAndExitCodes) {
         {{"queue"}, 1, false, "No server is running for the program folder " + folder_},
     };
     for (const Case& c : cases) {
-        std::string label = c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        std::string label =
+            c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
         EXPECT_EQ(Run(c.args), c.code) << label;
         std::string text = c.onOut ? out_.str() : err_.str();
         EXPECT_NE(text.find(c.text), std::string::npos) << label << ": " << text;
@@ -172,8 +175,8 @@ TEST_F(SettingsToolTest, WarnsAboutPrintersAndFoldersTheServerCannotUseAndCheckF
               0);
     for (const std::string& line : std::vector<std::string>{
              "warning: setting Bad: TifPrinter no-such-queue is not a CUPS queue",
-          "warning: setting Bad: collection folder " + folder_ + "missing does not exist",
-          "warning: setting Bad: PngMoveDir " + folder_ + "gone does not exist"}) {
+             "warning: setting Bad: collection folder " + folder_ + "missing does not exist",
+             "warning: setting Bad: PngMoveDir " + folder_ + "gone does not exist"}) {
         EXPECT_NE(err_.str().find(line), std::string::npos) << line << "\n" << err_.str();
     }
     EXPECT_EQ(err_.str().find("JpgMoveDir"), std::string::npos);  // JPG is not collected
@@ -194,8 +197,8 @@ TEST_F(SettingsToolTest, RefusesToWriteOverASettingsFileItCannotRead) {
     const std::string before((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
 
     const std::vector<std::vector<std::string>> commands = {
-        {"list"}, {"add", "Other"}, {"set", "Office", "TifPrinter=NONE"}, {"remove", "Office"}, {"import"},
-        {"general", "PollSecs=9"}};
+        {"list"},   {"add", "Other"},         {"set", "Office", "TifPrinter=NONE"}, {"remove", "Office"},
+        {"import"}, {"general", "PollSecs=9"}};
     for (const auto& command : commands) {
         int code;
         std::string message;
