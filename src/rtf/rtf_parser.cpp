@@ -1,6 +1,7 @@
 #include "rtf/rtf_parser.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <map>
 #include <optional>
@@ -1557,7 +1558,9 @@ class Parser {
         for (std::size_t i = 0; i < contents.size(); ++i) {
             if (i >= row.cells.size()) {
                 RtfCell extra = row.cells.empty() ? RtfCell{} : row.cells.back();
-                extra.rightEdge = (row.cells.empty() ? row.left : row.cells.back().rightEdge) + 1440;
+                // Wide enough in 64 bits: a hostile \cellx can put the last edge at INT_MAX.
+                const long long edge = (row.cells.empty() ? row.left : row.cells.back().rightEdge) + 1440LL;
+                extra.rightEdge = static_cast<int>(std::clamp<long long>(edge, INT_MIN, INT_MAX));
                 extra.mergeFirst = extra.merged = extra.verticalFirst = extra.verticalMerged = false;
                 row.cells.push_back(std::move(extra));
             }
