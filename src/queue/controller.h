@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/locale_info.h"
+#include "platform/folder_watcher.h"
 #include "queue/disposition.h"
 #include "queue/error_file.h"
 #include "queue/folder_monitor.h"
@@ -110,6 +111,8 @@ class Controller : public QObject {
   private:
     void ReadSortState();
     void ReloadNow();
+    // Watches the collection folders; the poll stays for settings whose folders cannot be watched.
+    void WatchFolders();
 
     Locations locations_;
     std::unique_ptr<LocaleInfo> locale_;
@@ -122,4 +125,8 @@ class Controller : public QObject {
     std::function<void(bool)> jobProcessor_;
     std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
+    FolderWatcher watcher_;
+    bool watching_ = false;    // every setting's folder is watched: passes run on changes only
+    bool passWanted_ = true;   // the next tick runs a pass whatever the watcher saw
+    bool statusShown_ = true;  // the status bar may show a text the clear-status timer has not cleared
 };
