@@ -1,8 +1,8 @@
 // Prints a TIFF (or, with --sff, an SFF) file as job processing would, with a new setting's TIFF options
-// (A4 portrait, full page, nothing skipped or corrected) on PRINTER, and writes the CUPS job id, or for KelvanePDF the file written, to standard
-// output. MAX_DESKEW (default 0, as in a new setting) turns deskewing on; --crop removes a border of one
-// pixel on the left, so that every page's pixels change. Error lines go to standard error and make the exit
-// status 1. Used by run-tiff-bench, which times the whole process.
+// (A4 portrait, full page, nothing skipped or corrected) on PRINTER, and writes the CUPS job id, or for
+// KelvanePDF the file written, to standard output. MAX_DESKEW (default 0, as in a new setting) turns
+// deskewing on; --crop removes the top pixel row, so that every page's pixels change. Error lines go to
+// standard error and make the exit status 1. Used by run-tiff-bench, which times the whole process.
 //
 //   bench_print_tiff FILE PRINTER [MAX_DESKEW [PROGRAM_FOLDER]] [--sff] [--crop]
 #include <QGuiApplication>
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     setting.SetField(E::MaxDeskew, args.size() > 2 ? args[2].c_str() : "0");
     setting.SetField(E::IsSFF, sff ? "1" : "0");
     if (crop) {
-        setting.SetField(E::TifCropLeft, "1");
+        setting.SetField(E::TifCropTop, "1");
     }
 
     StderrErrors errors;
