@@ -84,10 +84,13 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
             continue;
         }
         // The age first: it costs nothing, while the first question about writers may read /proc.
-        if (TooRecent(st, options.minAgeSeconds)) {
-            continue;
-        }
-        if (options.writers != nullptr && options.writers->Contains(st.st_dev, st.st_ino)) {
+        const bool closed = options.closedAfterWriting != nullptr &&
+                            options.closedAfterWriting->count({st.st_dev, st.st_ino}) != 0;
+        if ((!closed && TooRecent(st, options.minAgeSeconds)) ||
+            (options.writers != nullptr && options.writers->Contains(st.st_dev, st.st_ino))) {
+            if (options.heldBack != nullptr) {
+                ++*options.heldBack;
+            }
             continue;
         }
         found.push_back({SortKey(name), name});

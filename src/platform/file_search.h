@@ -2,7 +2,11 @@
 // may still be being written left out (Windows would have refused to rename those).
 #pragma once
 
+#include <sys/types.h>
+
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class OpenWriters;
@@ -10,6 +14,11 @@ class OpenWriters;
 struct FileSearchOptions {
     const OpenWriters* writers = nullptr;  // when given, files open for writing are left out
     int minAgeSeconds = 2;                 // files modified less than this long ago are left out (0: none)
+    // Files (st_dev, st_ino) a local program was seen closing after writing: they need no wait for their age.
+    const std::set<std::pair<dev_t, ino_t>>* closedAfterWriting = nullptr;
+    // When given, counts the files that matched but were left out for their age or an open writer, so that
+    // the caller knows to look again.
+    int* heldBack = nullptr;
 };
 
 // Names (not paths) of the regular, non-hidden files of `folder` (a name starting with '.' is hidden;

@@ -1,10 +1,12 @@
 #include "queue/controller.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <climits>
 
 #include "core/busy_flag.h"
 #include "engines/print_file_cleanup.h"
+#include "core/dyn_string.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "queue/email_collection.h"
@@ -58,6 +60,19 @@ Controller::Controller(Locations locations, QObject* parent)
     timers_.SetHandler(TimerList::ProcessJobs, [this] { tmrProcessJobsTimer(); });
     timers_.SetHandler(TimerList::ClearStatus, [this] { tmrClearStatusTimer(); });
     timers_.SetHandler(TimerList::Minimize, [this] { MinimizeTimer(); });
+    // Whoever shows a text, the clear-status timer knows whether there is one to clear.
+    connect(this, &Controller::statusChanged, this,
+            [this](const QString& text, bool) { statusShown_ = !text.isEmpty(); });
+    // A change in a watched folder runs a pass at once rather than at the next tick (a busy controller
+    // leaves it to the tick, which sees the change too).
+    connect(
+        &watcher_, &FolderWatcher::changed, this,
+        [this] {
+            if (timers_.Active()) {
+                tmrMonitorFoldersTimer();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 Controller::~Controller() {
@@ -93,6 +108,7 @@ void Controller::Start() {
     errors_.SetErrorPath(ErrorPath);
     RemoveAbandonedPrintFiles(locations_.programFolder + "printed");
     MonitorFolders(true);
+    WatchFolders();
     ReadSortState();
     timers_.SetActive(true);
 }
@@ -188,14 +204,43 @@ void Controller::tmrMonitorFoldersTimer() {
     if (chkStopCollecting || EngineBusy || ProcessingBusy || MonitoringBusy) {
         return;
     }
-    BusyFlag busy(MonitoringBusy);
-    ShowStatus(Translate("frmMain", "txtMonitoringFolders", "Monitoring folders.."));
-    try {
-        MonitorFolders(false);
-    } catch (...) {
-        timers_.SetActive(true);
-        ReportEscaped("collection pass");
+    // With every folder watched, an idle tick costs nothing: a pass runs when a folder changed or the last
+    // pass left a file for later.
+    const bool changed = watcher_.TakeChanged();
+    if (watching_ && watcher_.AllWatched() && !changed && !passWanted_ && monitor_.HeldBack() == 0) {
+        return;
     }
+    passWanted_ = false;
+    monitor_.SetClosedFiles(watcher_.TakeClosed());
+    const int queued = queue_.rowCount();
+    {
+        BusyFlag busy(MonitoringBusy);
+        ShowStatus(Translate("frmMain", "txtMonitoringFolders", "Monitoring folders.."));
+        try {
+            MonitorFolders(false);
+        } catch (...) {
+            timers_.SetActive(true);
+            ReportEscaped("collection pass");
+        }
+    }
+    if (watching_ && queue_.rowCount() > queued) {
+        // What a change brought is printed now, not at the next tick of the processing timer.
+        QTimer::singleShot(0, this, [this] { tmrProcessJobsTimer(); });
+    }
+}
+
+void Controller::WatchFolders() {
+    std::vector<std::string> folders;
+    bool pollOnly = false;
+    settingsList_.Rewind();
+    while (auto* setting = static_cast<SettingsLLEntry*>(settingsList_.Next())) {
+        folders.emplace_back(setting->GetField(SettingsLLEntry::Path));
+        // Job files and mailboxes change where no folder event says so.
+        pollOnly = pollOnly || DynString(setting->GetField(SettingsLLEntry::UseJobs)).IsTrue() ||
+                   DynString(setting->GetField(SettingsLLEntry::EMail)).IsTrue();
+    }
+    watching_ = watcher_.SetFolders(folders) && !pollOnly;
+    passWanted_ = true;
 }
 
 void Controller::tmrProcessJobsTimer() {
@@ -203,7 +248,10 @@ void Controller::tmrProcessJobsTimer() {
         return;
     }
     BusyFlag busy(ProcessingBusy);
-    ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
+    if (queue_.rowCount() != 0) {
+        // An empty queue is a pass with nothing to show: the idle status bar is not redrawn every tick.
+        ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
+    }
     QCoreApplication::processEvents();
     try {
         ProcessJobs(false);
@@ -213,6 +261,9 @@ void Controller::tmrProcessJobsTimer() {
 }
 
 void Controller::tmrClearStatusTimer() {
+    if (!statusShown_) {
+        return;  // already clear: an idle server redraws nothing
+    }
     emit statusChanged(QString(), false);
 }
 
@@ -258,6 +309,7 @@ void Controller::ReloadNow() {
     }
     queue_.Clear();
     MonitorFolders(true);
+    WatchFolders();
 }
 
 void Controller::FormClose() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/locale_info.h"
+#include "platform/folder_watcher.h"
 #include "queue/disposition.h"
 #include "queue/error_file.h"
 #include "queue/folder_monitor.h"
@@ -115,6 +116,8 @@ class Controller : public QObject {
   private:
     void ReadSortState();
     void ReloadNow();
+    // Watches the collection folders; the poll stays for settings whose folders cannot be watched.
+    void WatchFolders();
 
     Locations locations_;
     std::unique_ptr<LocaleInfo> locale_;
@@ -128,4 +131,8 @@ class Controller : public QObject {
     std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
     int jobsFailed_ = 0;
+    FolderWatcher watcher_;
+    bool watching_ = false;    // every setting's folder is watched: passes run on changes only
+    bool passWanted_ = true;   // the next tick runs a pass whatever the watcher saw
+    bool statusShown_ = true;  // the status bar may show a text the clear-status timer has not cleared
 };

@@ -70,6 +70,8 @@ std::vector<std::string> FolderMonitor::Search(const std::string& folder, const 
     FileSearchOptions options;
     options.writers = &writers_;
     options.minAgeSeconds = minimumFileAge_;
+    options.closedAfterWriting = &closed_;
+    options.heldBack = &heldBack_;
     std::vector<std::string> names = FindFiles(folder, mask, options);
     // A name that carries the marker is already queued: a wide mask such as "*.*" must not lock it again.
     std::erase_if(names,
@@ -97,7 +99,13 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
         return;
     }
 
+    heldBack_ = 0;
+    struct Forget {
+        std::set<std::pair<dev_t, ino_t>>& closed;
+        ~Forget() { closed.clear(); }
+    } forget{closed_};
     if (hooks_.spoolersFull && hooks_.spoolersFull()) {
+        heldBack_ = 1;  // nothing was looked at: everything waits
         return;
     }
     std::vector<std::string> pendingMoves;

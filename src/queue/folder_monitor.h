@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_claim.h"
@@ -50,6 +51,12 @@ class FolderMonitor {
 
     // One pass over all settings: a collection pass, or an unlock pass.
     void MonitorFolders(bool unlockPass);
+    // Files (st_dev, st_ino) seen closed after writing: the next collection pass takes them without
+    // waiting for their age. The pass forgets them.
+    void SetClosedFiles(std::set<std::pair<dev_t, ino_t>> closed) { closed_ = std::move(closed); }
+    // Files the last collection pass left for later (too new, open for writing, or spoolers full), so that
+    // a server woken only by changes knows to look again.
+    int HeldBack() const { return heldBack_; }
     // Collects the files of one type from one folder. `maskField` is the setting's mask field id, or
     // FileType::kNone for the fixed masks of PDF and DOC.
     // `listing`, when given, is the collection folder's files as one search found them at the start of the
@@ -94,4 +101,6 @@ class FolderMonitor {
     std::set<std::string> reported_;             // paths already reported as not lockable
     std::map<std::string, FileClaim> claims_;    // by locked path: the files this server has queued
     OpenWriters writers_;  // taken once per collection pass
+    std::set<std::pair<dev_t, ino_t>> closed_;
+    int heldBack_ = 0;
 };

@@ -476,6 +476,9 @@ TEST_F(TiffEngineTest, AnSffFilePrintsEveryPageAtOneBit) {
     EXPECT_EQ(QSize(images[1].width, images[1].height), QSize(1728, 600));
     EXPECT_EQ(images[0].bitsPerComponent, 1);
     EXPECT_EQ(images[1].bitsPerComponent, 1);
+    // Encoded as Group 4, as any one-bit page that has no stored CCITT data to pass through.
+    EXPECT_EQ(images[0].encoding, "ccitt");
+    EXPECT_EQ(images[1].encoding, "ccitt");
 }
 
 TEST_F(TiffEngineTest, AnSffPageTakesTheDisplayResolution) {

@@ -1,0 +1,54 @@
+// Change notification for the collection folders, so that an idle server sleeps instead of reading every
+// folder once per poll interval. Folders on local file systems are watched with inotify; on network shares
+// (NFS, SMB/CIFS, AFS, Ceph, 9P, FUSE mounts such as sshfs) changes made by other machines raise no events,
+// so those folders are told apart by their file-system type (statfs) and left to the poll. A file that a
+// local program wrote and closed is reported by name (IN_CLOSE_WRITE), so that it needs no wait for its age.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// True for the file-system types (statfs f_type) whose changes made elsewhere inotify cannot see.
+bool IsNetworkFileSystem(long type);
+
+class FolderWatcher : public QObject {
+    Q_OBJECT
+  public:
+    explicit FolderWatcher(QObject* parent = nullptr);
+    ~FolderWatcher() override;
+    FolderWatcher(const FolderWatcher&) = delete;
+    FolderWatcher& operator=(const FolderWatcher&) = delete;
+
+    // Watches these folders from now on (and no others). Answers true when every one is watched: it exists,
+    // lies on a local file system and inotify took the watch; false when at least one has to be polled.
+    bool SetFolders(const std::vector<std::string>& folders);
+    bool AllWatched() const { return allWatched_; }
+
+    // True when a watched folder saw a file arrive or close since the last call (or events were lost);
+    // clears it.
+    bool TakeChanged();
+    // The files (st_dev, st_ino) closed after writing since the last call.
+    std::set<std::pair<dev_t, ino_t>> TakeClosed();
+
+  signals:
+    // Something arrived in a watched folder, or a watched folder went away.
+    void changed();
+
+  private:
+    void ReadEvents();
+
+    int fd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::map<int, std::string> folders_;  // watch descriptor to folder
+    std::set<std::pair<dev_t, ino_t>> closed_;
+    bool changed_ = false;
+    bool allWatched_ = false;
+};
