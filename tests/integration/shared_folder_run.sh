@@ -68,7 +68,7 @@ failed=$(find "$root/in/failed" -type f 2>/dev/null | wc -l)
 # Each document's title names its file: a file printed twice has two PDFs of the same name.
 distinct=$(find "$root"/server*/printed -name '*.pdf' -printf '%f\n' 2>/dev/null | sed 's/_[0-9]*\.pdf$/.pdf/' |
   sort -u | wc -l)
-seconds=$(echo "$end - $start" | bc)
+seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 echo "servers=$servers files=$files killed=$killed printed=$printed distinct=$distinct archived=$archived" \
   "logged=$logged left=$left failed=$failed seconds=$seconds"
 if [ "$archived" -ne "$files" ] || [ "$logged" -ne "$files" ] || [ "$left" -ne 0 ] || [ "$failed" -ne 0 ] ||
