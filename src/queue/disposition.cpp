@@ -1,6 +1,7 @@
 #include "queue/disposition.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,38 +222,67 @@ std::string Disposition::SetAside(const std::string& path, const std::string& co
     return MoveWithoutReplacing(path, folder, stem, extension);
 }
 
-bool Disposition::TakeLogLock(const std::string& log, const std::string& companion) {
+int Disposition::TakeLogLock(const std::string& log, const std::string& companion) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
     for (int attempt = 0; attempt < logLock_.attempts; ++attempt) {
         if (!Exists(companion) && !Exists(log)) {
             // A new log. Creating the companion exclusively is the lock, so that two writers starting a log
             // at once cannot both believe they hold it.
-            int fd = ::open(companion.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            int fd = ::open(companion.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
             if (fd >= 0) {
-                ::close(fd);
+                ::flock(fd, LOCK_EX);
                 // Another writer may have taken and given back the log between the two checks above: then
                 // the log exists again and this companion holds nothing.
                 if (!Exists(log)) {
-                    return true;
+                    return fd;
                 }
                 ::unlink(companion.c_str());
+                ::close(fd);
                 continue;
             }
-        } else if (RenameNoReplace(log, companion)) {
-            // The companion's time stamp is what tells others how long the lock has been held; the log's
-            // own stamp is the time of its last line, which may be long ago.
-            ::utimensat(AT_FDCWD, companion.c_str(), nullptr, 0);
-            return true;
+        } else {
+            // The writer holds the log's open file locked from before the rename until it is given back,
+            // so a companion nobody holds is one whose writer died.
+            int fd = ::open(log.c_str(), kFlags);
+            if (fd < 0 && errno == ELOOP) {
+                return -1;  // a link planted as the log is never written through
+            }
+            if (fd >= 0) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && RenameNoReplace(log, companion)) {
+                    // The companion's time stamp tells others how long the lock has been held; the log's own
+                    // stamp is the time of its last line, which may be long ago.
+                    ::futimens(fd, nullptr);
+                    return fd;
+                }
+                ::close(fd);
+            }
         }
-        struct stat info {};
-        if (::stat(companion.c_str(), &info) == 0 &&
-            std::time(nullptr) - info.st_mtime >= logLock_.staleCompanionSeconds) {
-            if (RenameNoReplace(companion, log)) {
-                continue;
-            }
+        if (CompanionAbandoned(companion) && RenameNoReplace(companion, log)) {
+            continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(logLock_.waitMilliseconds));
     }
-    return false;
+    return -1;
+}
+
+bool Disposition::CompanionAbandoned(const std::string& companion) const {
+    struct stat info {};
+    if (::lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    const std::time_t age = std::time(nullptr) - info.st_mtime;
+    if (age >= logLock_.staleCompanionSeconds) {
+        return true;  // also where locks do not reach (a share mounted without them)
+    }
+    // Unlocked: its writer died (the kernel dropped its lock). A second's grace covers a writer that has just
+    // created a new log and not yet locked it.
+    int fd = ::open(companion.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    const bool unheld = age >= 2 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return unheld;
 }
 
 void Disposition::WriteLogLine(const std::string& folderPath, const std::string& displayPath) {
@@ -261,18 +291,15 @@ void Disposition::WriteLogLine(const std::string& folderPath, const std::string&
     std::string companion = folder + "print.tmp";
     std::string line = TimeStamp() + " " + EscapeControlCharacters(displayPath) + "\r\n";
 
-    if (!TakeLogLock(log, companion)) {
+    const int fd = TakeLogLock(log, companion);
+    if (fd < 0) {
         std::string message = "Failed to write log:" + log + " with " + displayPath;
         errors_.WriteErrorLine(message.c_str(), log.c_str());
         return;
     }
-    // O_NOFOLLOW: a link planted as the log must not make the server append to the file it points to.
-    int fd = ::open(companion.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    bool written = false;
-    if (fd >= 0) {
-        written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-        written = ::close(fd) == 0 && written;
-    }
+    bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    // Closed (and unlocked) before it is given back: a companion just written is not taken for abandoned.
+    written = ::close(fd) == 0 && written;
     bool released = RenameNoReplace(companion, log);
     if (!written || !released) {
         std::string message = "Failed to write log:" + log + " with " + displayPath;

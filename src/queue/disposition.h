@@ -20,9 +20,10 @@ enum class DisposeResult {
 struct LogLockPolicy {
     int attempts = 20;
     int waitMilliseconds = 500;
-    // A "print.tmp" untouched for this long is taken to be left by a writer that did not finish. A younger
-    // one belongs to a writer at work (a writer holds the log for a moment only, but a loaded machine or a
-    // slow share can stretch that), and taking it from that writer would strand its line.
+    // A writer holds the log's open file locked (flock) while it is renamed to "print.tmp", so an unlocked
+    // "print.tmp" older than two seconds is one whose writer died, and is given back at once. Where locks do
+    // not reach (a share mounted without them), a "print.tmp" untouched for this long is taken to be left
+    // by a writer that did not finish.
     int staleCompanionSeconds = 30;
 };
 
@@ -55,7 +56,9 @@ class Disposition {
     std::string UnmarkedPath(const std::string& lockedPath) const;
 
   private:
-    bool TakeLogLock(const std::string& log, const std::string& companion);
+    // The open, locked log file under the companion's name, or -1 when it could not be taken.
+    int TakeLogLock(const std::string& log, const std::string& companion);
+    bool CompanionAbandoned(const std::string& companion) const;
 
     std::string lockMarker_;
     ErrorReporter& errors_;

@@ -17,7 +17,8 @@ mkdir -p "$root/in" "$root/done"
 pids=()
 
 setup_server() {
-  local n=$1 dir="$root/server$n"
+  local n=$1
+  local dir="$root/server$n"
   mkdir -p "$dir/runtime" "$dir/config"
   chmod 700 "$dir/runtime"
   cp "$kelvane" "$settings_tool" "$dir/"
@@ -29,7 +30,8 @@ setup_server() {
 }
 
 start_server() {
-  local n=$1 dir="$root/server$n"
+  local n=$1
+  local dir="$root/server$n"
   XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" QT_QPA_PLATFORM=offscreen \
     "$dir/$(basename "$kelvane")" >>"$dir/out.log" 2>&1 &
   pids[n]=$!

@@ -1,8 +1,11 @@
 #include "queue/disposition.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <sstream>
 
 #include "queue/error_file.h"
@@ -180,6 +183,38 @@ TEST(PrintLog, ControlCharactersCannotForgeALineAndALinkIsNotWrittenThrough) {
     fs::create_symlink(outside / "victim", linked / "print.log");
     disposition.WriteLogLine(linked.Path() + "/", linked / "a.TXT");
     EXPECT_EQ(ReadText(outside / "victim"), "untouched");
+}
+
+TEST(PrintLog, ACompanionLeftByAKilledWriterIsTakenBackAtOnceAHeldOneIsNot) {
+    TempFolder in;
+    RecordingErrors errors;
+    // A writer killed while it held the log: "print.tmp" stays, unlocked, a few seconds old.
+    WriteFile(in / "print.tmp", "earlier\r\n", 3);
+    Disposition disposition("_kv@lk_", errors, LogLockPolicy{20, 10, 300});
+    disposition.WriteLogLine(in.Path() + "/", "/in/a.TXT");
+    EXPECT_TRUE(errors.lines.empty());
+    EXPECT_EQ(FilesIn(in.Path()), std::set<std::string>{"print.log"});
+    EXPECT_EQ(ReadText(in / "print.log").substr(0, 9), "earlier\r\n");
+
+    // A live writer holds its companion locked: it is left alone however old it looks.
+    fs::rename(in / "print.log", in / "print.tmp");
+    WriteFile(in / "print.tmp", "held\r\n", 10);
+    int held = ::open((in / "print.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::flock(held, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(held);
+    ::usleep(200000);
+    Disposition impatient("_kv@lk_", errors, LogLockPolicy{3, 10, 300});
+    impatient.WriteLogLine(in.Path() + "/", "/in/b.TXT");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(errors.lines.size(), 1u);
+    EXPECT_EQ(ReadText(in / "print.tmp"), "held\r\n");
 }
 
 TEST(PrintLog, GivesUpAfterTwentyAttempts) {
