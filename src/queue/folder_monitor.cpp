@@ -1,6 +1,9 @@
 #include "queue/folder_monitor.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/dyn_string.h"
 #include "core/file_utils.h"
@@ -213,7 +216,10 @@ FolderMonitor::LockResult FolderMonitor::LockFile(const std::string& fileName, c
     // a file another server claimed first is that server's.
     FileClaim claim = FileClaim::Take(fullName);
     if (!claim.Valid() || !claim.Names(fullName)) {
-        return result;
+        if (::access(fullName.c_str(), R_OK) != 0 && errno == EACCES) {
+            ReportOnce(fullName, "The file cannot be read; it is not collected.");
+        }
+        return result;  // else another server claimed it first
     }
     if (!RenameNoReplace(fullName, lockedName)) {
         return result;
