@@ -72,9 +72,7 @@ int PrintTextDocument(EngineContext& context, QTextDocument& document, const Pag
     return count;
 }
 
-// Measures how far a tab of 1000 layout units reaches on the device and scales half an inch of device pixels
-// by that.
-qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
+qreal LayoutUnitsPerPixel(const QFont& font, QPaintDevice& device) {
     constexpr qreal kProbe = 1000;
     QTextLayout probe(QStringLiteral("\tx"), font, &device);
     QTextOption option;
@@ -84,6 +82,9 @@ qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
     const QTextLine line = probe.createLine();
     probe.endLayout();
     const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
-    const qreal unitsPerPixel = reached > 0 ? kProbe / reached : 1;
-    return device.logicalDpiX() / 2.0 * unitsPerPixel;
+    return reached > 0 ? kProbe / reached : 1;
+}
+
+qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device) {
+    return device.logicalDpiX() / 2.0 * LayoutUnitsPerPixel(font, device);
 }

@@ -13,6 +13,10 @@ class QFont;
 class QPaintDevice;
 class QTextDocument;
 
+// Layout units per device pixel: the layout counts tab distances (and the lengths the RTF layout scales)
+// in units of its own default resolution. Measured by laying a tab of 1000 units out on the device.
+qreal LayoutUnitsPerPixel(const QFont& font, QPaintDevice& device);
+
 // The tab distance for stops every half inch (720 twips, the default of both text engines), in the units
 // the layout counts tab distances in: those of its own default resolution, not device pixels.
 qreal HalfInchTabDistance(const QFont& font, QPaintDevice& device);

@@ -25,6 +25,7 @@
 #include <exception>
 #include <map>
 
+#include "engines/text_document_printer.h"
 #include "engines/wmf_renderer.h"
 
 namespace {
@@ -34,21 +35,6 @@ constexpr int kDefaultFontPoints = 12;
 constexpr int kMaxColumns = 63;
 // Metafiles are drawn at this resolution: sharp enough on paper, small enough in the PDF.
 constexpr int kMetafileDpi = 200;
-
-// Layout units per device pixel for tab positions and the lengths the layout scales: a tab of 1000 units
-// is laid out on the device and measured.
-qreal LayoutUnitsPerPixel(const QFont& font, QPaintDevice& device) {
-    constexpr qreal kProbe = 1000;
-    QTextLayout probe(QStringLiteral("\tx"), font, &device);
-    QTextOption option;
-    option.setTabStopDistance(kProbe);
-    probe.setTextOption(option);
-    probe.beginLayout();
-    const QTextLine line = probe.createLine();
-    probe.endLayout();
-    const qreal reached = line.isValid() ? line.cursorToX(1) : 0;
-    return reached > 0 ? kProbe / reached : 1;
-}
 
 Qt::Alignment AlignmentOf(RtfAlignment alignment) {
     switch (alignment) {
