@@ -1,12 +1,15 @@
 # Helpers shared by every folder: one library per folder, GoogleTest executables registered with CTest,
 # libFuzzer targets and Google Benchmark executables.
 
-# kelvane_library(name SOURCES ... DEPS ...): library kelvane_<name>, include root is src/.
+# kelvane_library(name SOURCES ... [PUBLIC_DEPS ...] [DEPS ...]): library kelvane_<name>, include root is
+# src/. PUBLIC_DEPS are the libraries whose headers the library's own headers include, so its users see them
+# too; DEPS are used by its sources only and stay out of its users' include path. cmake/CheckLayers.cmake
+# checks that no source includes a library it may not see.
 function(kelvane_library name)
-  cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
   add_library(kelvane_${name} STATIC ${L_SOURCES})
   target_include_directories(kelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(kelvane_${name} PUBLIC ${L_DEPS})
+  target_link_libraries(kelvane_${name} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_DEPS})
 endfunction()
 
 # kelvane_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...]): a GoogleTest executable whose

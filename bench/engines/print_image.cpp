@@ -9,9 +9,9 @@
 #include <string>
 
 #include "core/error_reporter.h"
-#include "engines/image_geometry.h"
-#include "engines/print_dispatch.h"
-#include "engines/printer.h"
+#include "engines/image/image_geometry.h"
+#include "engines/job/engine_table.h"
+#include "engines/job/printer.h"
 #include "settings/file_types.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/error_reporter.h"
-#include "engines/print_dispatch.h"
-#include "engines/printer.h"
+#include "engines/job/engine_table.h"
+#include "engines/job/printer.h"
 #include "settings/file_types.h"
 #include "settings/setting_fields.h"
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "engines/engine_context.h"
+#include "engines/job/engine_context.h"
 #include "engines/html/html_engine.h"
-#include "engines/printer.h"
-#include "engines/printer_setup.h"
+#include "engines/job/printer.h"
+#include "engines/job/printer_setup.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/file_types.h"

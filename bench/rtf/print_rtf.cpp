@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/error_reporter.h"
-#include "engines/print_dispatch.h"
-#include "engines/printer.h"
+#include "engines/job/engine_table.h"
+#include "engines/job/printer.h"
 #include "platform/printers.h"
 #include "settings/file_types.h"
 

@@ -26,7 +26,7 @@
 #include "app/server_options.h"
 #include "app/settings_watch.h"
 #include "core/version.h"
-#include "engines/word_application.h"
+#include "engines/external/word_application.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "platform/stop_request.h"

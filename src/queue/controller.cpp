@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "core/busy_flag.h"
-#include "engines/print_file_cleanup.h"
+#include "engines/job/print_file_cleanup.h"
 #include "core/dyn_string.h"
 #include "platform/printers.h"
 #include "platform/registry.h"

@@ -7,7 +7,7 @@
 
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
-#include "engines/print_dispatch.h"
+#include "engines/job/engine_table.h"
 #include "platform/printers.h"
 #include "platform/stop_request.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "engines/job_outcome.h"
+#include "engines/job/job_outcome.h"
 #include "queue/controller.h"
 #include "settings/file_types.h"
 

@@ -23,7 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "engines/file_bytes.h"
+#include "engines/job/file_bytes.h"
 #include "queue/controller.h"
 #include "ui/help.h"
 #include "ui/image_preview.h"

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "engines/image_decoder.h"
-#include "engines/sff_pages.h"
-#include "engines/tiff_pages.h"
-#include "engines/wmf_renderer.h"
+#include "engines/image/image_decoder.h"
+#include "engines/tiff/sff_pages.h"
+#include "engines/tiff/tiff_pages.h"
+#include "engines/image/wmf_renderer.h"
 
 namespace {
 

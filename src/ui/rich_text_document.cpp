@@ -5,7 +5,7 @@
 #include <QTextOption>
 
 #include "engines/rtf/rtf_text_document.h"
-#include "engines/text_document_printer.h"
+#include "engines/text/text_document_printer.h"
 #include "rtf/rtf_document.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "engines/plain_text.h"
+#include "engines/text/plain_text.h"
 #include "rtf/rtf_parser.h"
 #include "ui/rich_text_document.h"
 #include "ui/window_state.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/run_program.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/language_names.h"
 #include "core/program_files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 

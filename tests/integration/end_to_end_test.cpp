@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "pdf_probe.h"
+#include "support/pdf_probe.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,9 +17,7 @@ namespace {
 class ImageRequestTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvane-image-request-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = dir.Path();
         in = root + "/in";
         fs::create_directories(in + "/img");
         for (const std::string& file :
@@ -28,8 +28,8 @@ class ImageRequestTest : public testing::Test {
         fs::create_symlink(in + "/logo.gif", in + "/inner-link.gif");
         fs::create_symlink(root, in + "/up");
     }
-    void TearDown() override { fs::remove_all(root); }
 
+    TempDir dir{"kelvane-image-request"};
     std::string root;
     std::string in;
 };

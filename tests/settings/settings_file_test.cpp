@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/setting_fields.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,12 +22,9 @@ using Bytes = std::vector<unsigned char>;
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
+        folder_ = dir_.Slashed();
         path_ = SettingsFilePath(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     Bytes ReadBytes(const std::string& path) const {
         std::ifstream in(path, std::ios::binary);
@@ -51,6 +49,7 @@ class SettingsFileTest : public ::testing::Test {
         return names;
     }
 
+    TempDir dir_{"kelvane-settings"};
     std::string folder_;
     std::string path_;
 };

@@ -10,7 +10,7 @@
 #include "sff/sff.h"
 #include "sff_builder.h"
 #include "sff_test_support.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text_page.h"
 
 namespace kelvane {
@@ -71,7 +71,7 @@ class SFFFileTest : public testing::Test {
     BilevelRaster wide_;
     BilevelRaster big_;
     std::vector<std::uint8_t> file_;
-    test::TempDir dir_;
+    TempDir dir_;
 };
 
 TEST_F(SFFFileTest, ListsEveryPageInFileOrderAndDecodesOnFirstUse) {
@@ -199,7 +199,7 @@ TEST_F(SFFFileTest, GetGraphicsOutsideThePageListGivesNone) {
 }
 
 TEST(SFFListing, EndMarkerRightAfterTheDocumentHeaderMeansNoPages) {
-    test::TempDir dir;
+    TempDir dir;
     const std::string path = dir.File("empty.sff");
     const std::vector<std::uint8_t> bytes = SffBuilder().Build();
     ASSERT_EQ(bytes.size(), 22u);

@@ -7,7 +7,7 @@
 #include "sff/sff.h"
 #include "sff_builder.h"
 #include "sff_test_support.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "text_page.h"
 
 namespace kelvane {
@@ -26,7 +26,7 @@ BilevelRaster DecodeG3LinesAsSFF(const std::string& tiff, int width) {
 }
 
 TEST(SFFAgainstLibtiff, FineResolutionFaxPageDecodesToLibtiffsPixels) {
-    test::TempDir dir;
+    TempDir dir;
     const std::string tiff = dir.File("page.tif");
     const BilevelRaster page = test::MakeTextPage(1728, 2200, 42);
     test::WriteG3Tiff(tiff, {&page});
@@ -63,7 +63,7 @@ TEST(SFFAgainstLibtiff, EveryRunLengthOfBothColoursDecodesLikeLibtiff) {
             white = !white;
         }
     }
-    test::TempDir dir;
+    TempDir dir;
     const std::string tiff = dir.File("runs.tif");
     test::WriteG3Tiff(tiff, {&page});
     EXPECT_TRUE(test::SamePixels(DecodeG3LinesAsSFF(tiff, kWidth), page));

@@ -5,7 +5,7 @@
 
 #include "core/dyn_string.h"
 #include "core/file_utils.h"
-#include "engines/file_bytes.h"
+#include "engines/job/file_bytes.h"
 #include "mail/attachment_names.h"
 #include "mail/email_page.h"
 #include "mail/mail_message.h"

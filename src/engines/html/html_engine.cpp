@@ -15,14 +15,13 @@
 #include <QTextFrame>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
-#include "core/busy_flag.h"
+#include "engines/job/engine_frame.h"
 #include "core/file_utils.h"
-#include "engines/file_bytes.h"
+#include "engines/job/file_bytes.h"
 #include "engines/html/served_document.h"
-#include "engines/printer.h"
-#include "engines/printer_error.h"
+#include "engines/job/printer.h"
+#include "engines/job/printer_error.h"
 #include "mail/new_file.h"
 
 namespace {
@@ -171,12 +170,7 @@ void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDi
 
 bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
                const HtmlJobOptions& options) {
-    BusyFlag busy(context.EngineBusy);
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
-        return false;
-    }
-    try {
+    return RunEngine(context, path, [&] {
         context.FooterText = displayPath;
         QPrinter& device = PrinterOf(context).Device();
         const PageGeometry geometry = GeometryOf(device, options);
@@ -189,10 +183,5 @@ bool PrintHTML(EngineContext& context, const std::string& path, const std::strin
             }
         }
         return true;
-    } catch (const std::exception& e) {
-        context.errors.WriteErrorLine(e.what(), path.c_str());
-    } catch (...) {
-        context.errors.WriteErrorLine("Unknown error", path.c_str());
-    }
-    return false;
+    });
 }

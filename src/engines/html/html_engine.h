@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engines/engine_context.h"
+#include "engines/job/engine_context.h"
 #include "engines/html/page_labels.h"
 
 struct HtmlJobOptions {

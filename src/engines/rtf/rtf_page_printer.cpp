@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/page_footer.h"
-#include "engines/printer.h"
-#include "engines/printer_error.h"
+#include "engines/job/page_footer.h"
+#include "engines/job/printer.h"
+#include "engines/job/printer_error.h"
 #include "engines/rtf/rtf_text_document.h"
 
 namespace {

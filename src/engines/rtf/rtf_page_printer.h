@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engines/engine_context.h"
-#include "engines/text_layout.h"
+#include "engines/job/engine_context.h"
+#include "engines/text/text_layout.h"
 #include "rtf/rtf_document.h"
 
 // Lays `rtf` out for the context's printer as it is set up, within `margins` (twips from the paper's

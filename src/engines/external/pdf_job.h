@@ -1,0 +1,20 @@
+// PDF files are not drawn by us: CUPS's lp prints them as they are, on the setting's printer when it is an
+// installed CUPS printer and on the user's default otherwise. The user's default printer is never changed.
+// The built-in KelvanePDF printer keeps a copy of the file in printed/ instead. See doc/printing.md.
+#pragma once
+
+#include <string>
+
+#include "engines/job/engine_context.h"
+
+// The PDF job: prints the locked file on `printerSetting` ("default", or a printer name), titled
+// "DavodavOvi: " + displayPath. Waits for lp to accept the job. Never throws: a failure is one error line,
+// its message with the locked path. The file is neither moved nor deleted. True when lp accepted the job
+// (or the built-in printer's copy is complete).
+bool PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
+              const std::string& displayPath);
+
+// Prints the PDF file `pdf` as PrintPDF does, under `title`. Throws PrinterError when lp cannot be started,
+// fails or does not finish in time, or the copy for KelvanePDF cannot be written.
+void PrintPdfFile(EngineContext& context, const std::string& printerSetting, const std::string& pdf,
+                  const std::string& title);

@@ -1,0 +1,24 @@
+// The frame every engine entry point runs in, written once: the busy flag from start to end, the
+// missing-file rule, and any failure turned into one error line, so that no engine throws at job
+// processing and none leaves the server believing it is still busy.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engines/job/engine_context.h"
+
+struct EngineFrame {
+    // A second error line after a failure: this text with "failed".
+    const char* afterFailure = nullptr;
+    // A missing file prints nothing and reports nothing (job processing has its own line for a file that
+    // disappeared). The PDF and DOC jobs hand the file to other programs instead, whose own words on a
+    // missing file are the error line.
+    bool missingFileIsSilent = true;
+};
+
+// Runs `print` on the file `path` in `frame`. An exception is one error line, its message (or "Unknown
+// error") with `path`. Returns what `print` returned: whether the whole document was delivered; false after
+// a failure.
+bool RunEngine(EngineContext& context, const std::string& path, const std::function<bool()>& print,
+               EngineFrame frame = {});

@@ -1,0 +1,189 @@
+#include "engines/job/engine_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <exception>
+
+#include "core/dyn_string.h"
+#include "engines/external/doc_job.h"
+#include "engines/external/pdf_job.h"
+#include "engines/html/html_engine.h"
+#include "engines/image/image_engine.h"
+#include "engines/job/printer_setup.h"
+#include "engines/rtf/rtf_engine.h"
+#include "engines/text/text_engine.h"
+#include "engines/tiff/tiff_engine.h"
+
+namespace {
+
+using E = SettingsLLEntry;
+
+int IntField(SettingsLLEntry& setting, unsigned id) {
+    DynString value;
+    setting.GetField(id, value);
+    return static_cast<int>(std::clamp<long>(value.ToInt(), INT_MIN, INT_MAX));
+}
+
+bool BoolField(SettingsLLEntry& setting, unsigned id) {
+    DynString value;
+    setting.GetField(id, value);
+    return value.IsTrue();
+}
+
+std::string TextField(SettingsLLEntry& setting, unsigned id) {
+    DynString value;
+    setting.GetField(id, value);
+    return value.Text();
+}
+
+// A margin field read as a decimal number of millimetres, whatever the locale's decimal separator.
+double MillimetreField(SettingsLLEntry& setting, unsigned id) {
+    const std::string text = TextField(setting, id);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+HtmlJobOptions HtmlOptionsOf(SettingsLLEntry& setting) {
+    HtmlJobOptions options;
+    options.collectionFolder = TextField(setting, E::Path);
+    options.marginTop = MillimetreField(setting, E::HTMLMarginTop);
+    options.marginLeft = MillimetreField(setting, E::HTMLMarginLeft);
+    options.marginRight = MillimetreField(setting, E::HTMLMarginRight);
+    options.marginBottom = MillimetreField(setting, E::HTMLMarginBottom);
+    options.labels.pageText = TextField(setting, E::HTMLPageText);
+    options.labels.filenameText = TextField(setting, E::HTMLPrintFilename);
+    options.labels.cleanFilename = BoolField(setting, E::HTMLCleanFilename);
+    options.leaveImages = BoolField(setting, E::HTMLLeaveImages);
+    options.imageMoveDir = TextField(setting, E::HTMLMoveDir);
+    return options;
+}
+
+TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
+    TiffJobOptions options;
+    options.skipMode = TextField(setting, E::TifSkipPages);
+    options.pageLimit = BoolField(setting, E::LimitPages) ? IntField(setting, E::TifLimitPages) : -1;
+    options.reverse = BoolField(setting, E::TifInReverse);
+    options.isSFF = BoolField(setting, E::IsSFF);
+    TiffPageOptions& page = options.page;
+    page.fixFaxY = BoolField(setting, E::FixFaxRes);
+    page.maxDeskewAngle = IntField(setting, E::MaxDeskew);
+    page.scaleToPage = !BoolField(setting, E::TifPrintOriginalSize);
+    page.cropMode = IntField(setting, E::TifCropMode);
+    page.cropLeft = IntField(setting, E::TifCropLeft);
+    page.cropTop = IntField(setting, E::TifCropTop);
+    page.cropRight = IntField(setting, E::TifCropRight);
+    page.cropBottom = IntField(setting, E::TifCropBottom);
+    page.scaleToFax = BoolField(setting, E::ScaleToFax);
+    page.absoluteWidth = IntField(setting, E::TifScaleAbsWidth);
+    page.faxXDpi = IntField(setting, E::TifScaleXdpi);
+    page.faxYDpi = IntField(setting, E::TifScaleYdpi);
+    page.noScaleUp = BoolField(setting, E::TifNoScaleUp);
+    return options;
+}
+
+using ImageEngine = bool (*)(EngineContext&, const std::string&, const std::string&, int, int, int);
+
+// The image types share their options: the print mode and the image size fields of their own.
+template <ImageEngine engine, unsigned printMode, unsigned imageWidth, unsigned imageHeight>
+bool PrintImageJob(const EngineJob& job) {
+    return engine(job.context, job.lockedPath, job.displayPath, IntField(job.setting, printMode),
+                  IntField(job.setting, imageWidth), IntField(job.setting, imageHeight));
+}
+
+bool PrintTiffJob(const EngineJob& job) {
+    return PrintTIFF(job.context, job.lockedPath, job.displayPath, TiffOptionsOf(job.setting));
+}
+
+bool PrintTxtJob(const EngineJob& job) {
+    SettingsLLEntry& setting = job.setting;
+    return PrintTXT(job.context, job.lockedPath, job.displayPath, TextField(setting, E::TxtFontName),
+                    IntField(setting, E::TxtFontSize), BoolField(setting, E::TxtFontBold),
+                    BoolField(setting, E::TxtFontItalic), IntField(setting, E::TxtResizing));
+}
+
+bool PrintRtfJob(const EngineJob& job) {
+    SettingsLLEntry& setting = job.setting;
+    return PrintRTF(job.context, job.lockedPath, job.displayPath, IntField(setting, E::RtfResizing),
+                    IntField(setting, E::RTFTopMargin), IntField(setting, E::RTFBottomMargin),
+                    IntField(setting, E::RTFLeftMargin), IntField(setting, E::RTFRightMargin));
+}
+
+bool PrintHtmlJob(const EngineJob& job) {
+    return PrintHTML(job.context, job.lockedPath, job.displayPath, HtmlOptionsOf(job.setting));
+}
+
+bool PrintPdfJob(const EngineJob& job) {
+    return PrintPDF(job.context, TextField(job.setting, job.type.printer), job.lockedPath, job.displayPath);
+}
+
+bool PrintDocJob(const EngineJob& job) {
+    return PrintDOC(job.context, WordApplication::Shared(), TextField(job.setting, job.type.printer),
+                    job.lockedPath, job.displayPath);
+}
+
+const EngineEntry kEngines[] = {
+    {"TIFF", true, PrintTiffJob},
+    {"RTF", true, PrintRtfJob},
+    {"TXT", true, PrintTxtJob},
+    {"BMP", true, PrintImageJob<PrintBMP, E::BmpPrintMode, E::BmpImgWidth, E::BmpImgHeight>},
+    {"JPG", true, PrintImageJob<PrintJPG, E::JpgPrintMode, E::JpgImgWidth, E::JpgImgHeight>},
+    {"PNG", true, PrintImageJob<PrintPNG, E::PngPrintMode, E::PngImgWidth, E::PngImgHeight>},
+    {"GIF", true, PrintImageJob<PrintGIF, E::GifPrintMode, E::GifImgWidth, E::GifImgHeight>},
+    {"WMF", true, PrintImageJob<PrintWMF, E::WmfPrintMode, E::WmfImgWidth, E::WmfImgHeight>},
+    {"HTML", true, PrintHtmlJob},
+    {"PDF", false, PrintPdfJob},
+    {"DOC", false, PrintDocJob},
+};
+
+// SetPtr with the type's fields.
+void SetUpPrinter(const EngineJob& job) {
+    SettingsLLEntry& setting = job.setting;
+    const FileType& type = job.type;
+    const bool color = type.color == FileType::kNone || BoolField(setting, type.color);
+    SetPtr(PrinterOf(job.context), job.context.errors, TextField(setting, type.printer),
+           IntField(setting, type.orientation), IntField(setting, type.width), IntField(setting, type.height),
+           color, BoolField(setting, type.paperSize));
+}
+
+}  // namespace
+
+const EngineEntry* FindEngine(const FileType& type) {
+    for (const EngineEntry& entry : kEngines) {
+        if (std::strcmp(entry.typeName, type.name) == 0) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
+    return FindEngine(type) != nullptr;
+}
+
+JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                           const std::string& lockedPath, const std::string& displayPath) {
+    const EngineEntry* entry = FindEngine(type);
+    if (entry == nullptr) {
+        return JobOutcome::Failed;
+    }
+    const EngineJob job{context, setting, type, lockedPath, displayPath};
+    bool printed = false;
+    try {
+        if (entry->printerSetup) {
+            SetUpPrinter(job);
+        }
+        printed = entry->print(job);
+        if (entry->printerSetup) {
+            ReSetPtr(PrinterOf(context), context.errors);
+        }
+    } catch (const std::exception& e) {
+        // The printer object could not even be made or set up.
+        context.errors.WriteErrorLine(e.what(), lockedPath.c_str());
+    } catch (...) {
+        context.errors.WriteErrorLine("Unknown error", lockedPath.c_str());
+    }
+    return printed ? JobOutcome::Printed : JobOutcome::Failed;
+}

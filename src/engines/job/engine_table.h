@@ -1,0 +1,45 @@
+// The one place where a file type meets its print engine: a table with one entry per type that has an engine
+// (TIFF with fax and SFF files, RTF, TXT, BMP, JPG, PNG, GIF, WMF, HTML, PDF, DOC), saying whether the job
+// needs the printer set-up and how the setting's fields become the engine's options, and printing one
+// queued file through its entry. EngineContext (engine_context.h) carries the job's state; every engine runs
+// in the frame of engine_frame.h.
+#pragma once
+
+#include <string>
+
+#include "engines/job/engine_context.h"
+#include "engines/job/job_outcome.h"
+#include "settings/file_types.h"
+#include "settings/settings_ll_entry.h"
+
+// One queued file on its way to its engine.
+struct EngineJob {
+    EngineContext& context;
+    SettingsLLEntry& setting;
+    const FileType& type;
+    const std::string& lockedPath;   // the file to print
+    const std::string& displayPath;  // the unmarked path shown in the title and footer
+};
+
+struct EngineEntry {
+    const char* typeName;  // FileType::name
+    // SetPtr with the type's printer, orientation, paper and colour fields before, ReSetPtr after. PDF and
+    // DOC go to external programs, which choose the printer themselves.
+    bool printerSetup;
+    // Reads the engine's options from the setting and prints; true when the whole document was delivered.
+    // Never throws (the engines run in their frame).
+    bool (*print)(const EngineJob& job);
+};
+
+// The entry of a file type; nullptr for a type without an engine.
+const EngineEntry* FindEngine(const FileType& type);
+
+// True when the type has a print engine.
+bool HasEngine(const FileType& type, SettingsLLEntry& setting);
+
+// The printer set-up when the entry asks for it, the engine on the locked file, ReSetPtr. Never throws:
+// failures are error lines. Printed only when the engine delivered the whole document; a type without an
+// engine is Failed without a line (job processing never asks for one). Never Waiting: whether the
+// scheduler is reachable is job processing's question. The file is neither moved nor deleted.
+JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                           const std::string& lockedPath, const std::string& displayPath);

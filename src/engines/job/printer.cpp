@@ -1,0 +1,104 @@
+#include "engines/job/printer.h"
+
+#include <unistd.h>
+
+#include <QPainter>
+#include <QPrinter>
+#include <cstdio>
+
+#include "engines/job/printer_error.h"
+#include "platform/printers.h"
+
+Printer::Printer() : device_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    Select(std::string());
+}
+
+Printer::~Printer() {
+    Abort();
+}
+
+Printer& Printer::Instance() {
+    // Never destroyed: a QPrinter must not outlive the application object, and a static's destructor
+    // would run after it.
+    static Printer* const printer = new Printer();
+    return *printer;
+}
+
+std::vector<std::string> Printer::Printers() const {
+    return InstalledPrinters();
+}
+
+bool Printer::IsBuiltinPdf() const {
+    return output_->KeepsFiles();
+}
+
+void Printer::Select(const std::string& name) {
+    name_ = name.empty() ? DefaultPrinterName() : name;
+    output_ = PrintOutput::Named(name_);
+    output_->Configure(*device_);
+}
+
+void Printer::BeginDoc(const std::string& title, const std::string& programFolder) {
+    if (Printing()) {
+        throw PrinterError("A document is already being printed");
+    }
+    title_ = title;
+    temporary_ = output_->NewDrawingFile(programFolder, temporaryLock_);
+    device_->setDocName(QString::fromStdString(title));
+    device_->setOutputFileName(QString::fromStdString(temporary_));
+    canvas_ = std::make_unique<QPainter>();
+    if (!canvas_->begin(device_.get())) {
+        canvas_.reset();
+        DiscardTemporary();
+        throw PrinterError("Unable to start the document on " + name_);
+    }
+}
+
+void Printer::EndDoc(const std::function<void(const std::string&)>& finish) {
+    if (!Printing()) {
+        throw PrinterError("No document is being printed");
+    }
+    const bool ended = canvas_->end();
+    canvas_.reset();
+    try {
+        if (!ended) {
+            throw PrinterError("Unable to finish the document on " + name_);
+        }
+        if (finish) {
+            finish(temporary_);
+        }
+        Deliver();
+    } catch (...) {
+        DiscardTemporary();
+        throw;
+    }
+    DiscardTemporary();
+}
+
+void Printer::Abort() noexcept {
+    if (canvas_) {
+        canvas_->end();
+        canvas_.reset();
+    }
+    DiscardTemporary();
+}
+
+void Printer::Deliver() {
+    lastJobId_ = 0;
+    lastPdfFile_.clear();
+    const Delivery delivery = output_->DeliverDrawing(temporary_, title_, *device_);
+    lastJobId_ = delivery.jobId;
+    lastPdfFile_ = delivery.pdfFile;
+}
+
+void Printer::DiscardTemporary() noexcept {
+    if (!temporary_.empty()) {
+        std::remove(temporary_.c_str());
+        temporary_.clear();
+    }
+    if (temporaryLock_ >= 0) {
+        ::close(temporaryLock_);
+        temporaryLock_ = -1;
+    }
+    output_->ForgetDrawing(*device_);
+}

@@ -1,0 +1,66 @@
+#include "engines/job/printer_setup.h"
+
+#include <exception>
+#include <string>
+
+#include "core/dyn_string.h"
+#include "engines/job/device_mode.h"
+
+namespace {
+
+// The message of the exception being handled.
+std::string CurrentMessage() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+}  // namespace
+
+void SelectPtr(Printer& printer, const std::string& name) {
+    if (name != "default") {
+        for (const std::string& installed : printer.Printers()) {
+            if (installed == name) {
+                printer.Select(installed);
+                return;
+            }
+        }
+    }
+    printer.Select(std::string());
+}
+
+void SetPtr(Printer& printer, ErrorReporter& errors, const std::string& name, int orientation, int widthMm,
+            int heightMm, bool color, bool setPaperSize) {
+    try {
+        SelectPtr(printer, name);
+        printer.Saved() = ReadDeviceMode(printer.Device());
+        WriteOrientation(printer.Device(), orientation != 0 ? DeviceMode::kLandscape : DeviceMode::kPortrait);
+        if (setPaperSize) {
+            WritePaper(printer.Device(), DeviceMode::kUserPaper, widthMm * 10, heightMm * 10);
+        }
+        WriteColor(printer.Device(), color);
+    } catch (...) {
+        errors.WriteErrorLine(CurrentMessage().c_str(), name.c_str());
+        DynString line;
+        line.Format(
+            "SetPtr - Printer = %s, Orientation = %d, Width = %d, Height = %d, Color = %d, SetPaperSize = %d",
+            name.c_str(), orientation, widthMm, heightMm, color ? 1 : 0, setPaperSize ? 1 : 0);
+        errors.WriteErrorLine("SetPtr", line.Text());
+    }
+}
+
+void ReSetPtr(Printer& printer, ErrorReporter& errors) {
+    try {
+        const DeviceMode saved = printer.Saved();
+        WriteOrientation(printer.Device(), saved.orientation);
+        WritePaper(printer.Device(), saved.paperSize, saved.paperWidth, saved.paperLength);
+        WriteColor(printer.Device(), saved.color);
+    } catch (...) {
+        errors.WriteErrorLine(CurrentMessage().c_str(), "");
+        errors.WriteErrorLine("ReSetPtr", "failed");
+    }
+}

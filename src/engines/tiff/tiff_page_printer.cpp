@@ -1,0 +1,137 @@
+#include "engines/tiff/tiff_page_printer.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <stdexcept>
+
+#include "engines/tiff/ccitt_image.h"
+#include "engines/tiff/deskew.h"
+#include "engines/job/display_resolution.h"
+#include "engines/image/image_geometry.h"
+#include "engines/image/pdf_image_spill.h"
+#include "engines/job/printer.h"
+
+namespace {
+
+constexpr int kFaxFineLines = 196;
+
+void Show(EngineContext& context, const char* text) {
+    if (context.showStatus) {
+        context.showStatus(text);
+    }
+}
+
+// Qt's PDF output keeps a one-bit image at one bit only with black as colour 0 and white as colour 1; with
+// any other table it writes the page as a colour JPEG many times the size.
+QImage ForPdf(const QImage& pixels) {
+    if (pixels.depth() != 1 ||
+        (pixels.format() == QImage::Format_Mono && pixels.colorTable() == kBilevelColours)) {
+        return pixels;
+    }
+    return pixels.convertToFormat(QImage::Format_Mono, kBilevelColours, Qt::ThresholdDither);
+}
+
+}  // namespace
+
+void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptions& options,
+                   const std::function<void()>& beginPage, PdfImageSpill* spill) {
+    if (page.pixels.isNull() && page.stored.IsEmpty()) {
+        throw std::runtime_error("The page holds no pixels");
+    }
+    Printer& printer = PrinterOf(context);
+    QPrinter& device = printer.Device();
+    const DeviceMetrics metrics{device.width(), device.height(), device.logicalDpiX(), device.logicalDpiY()};
+    const int printableWidthInches = metrics.horzRes / std::max(metrics.logPixelsX, 1);
+    const int printableHeightInches = metrics.vertRes / std::max(metrics.logPixelsY, 1);
+    int geometry = options.scaleToPage ? kFullPage : kOriginalSize;
+
+    // Pixels changed by a treatment cannot keep the page's stored data; the pixels are decoded for it.
+    bool changed = false;
+    const auto change = [&] {
+        if (page.pixels.isNull()) {
+            page.pixels = page.decode();
+        }
+        changed = true;
+    };
+    // A standard-resolution fax has half the lines of a fine one; the recorded resolution stays, so the page
+    // prints twice as tall at original size.
+    if (options.fixFaxY && page.yDpi < kFaxFineLines) {
+        change();
+        page.pixels = DoubleRows(page.pixels);
+    }
+    if (options.scaleToFax) {
+        if (const auto size = FaxScaledSize(page.Width(), page.Height(), page.xDpi, page.yDpi,
+                                            options.absoluteWidth, options.faxXDpi, options.faxYDpi)) {
+            change();
+            page.pixels = Resample(page.pixels, *size);
+        }
+    }
+    if (options.cropLeft != 0 || options.cropTop != 0 || options.cropRight != 0 || options.cropBottom != 0) {
+        const QRect kept = CropRectangle(options.cropMode, options.cropLeft, options.cropTop,
+                                         options.cropRight, options.cropBottom, page.Width(), page.Height());
+        if (kept != QRect(0, 0, page.Width(), page.Height())) {
+            change();
+            page.pixels = page.pixels.copy(kept);
+        }
+    }
+    if (options.noScaleUp) {
+        page.xDpi = page.xDpi == 0 ? DisplayDpiX() : page.xDpi;
+        page.yDpi = page.yDpi == 0 ? DisplayDpiY() : page.yDpi;
+        if (FitsWithoutScaling(page.Width(), page.Height(), page.xDpi, page.yDpi, printableWidthInches,
+                               printableHeightInches)) {
+            geometry = kOriginalSize;
+        }
+    }
+    if (page.bitsPerPixel == 1 && options.maxDeskewAngle != 0) {
+        Show(context, "Checking skew angle..");
+        if (page.pixels.isNull()) {
+            page.pixels = page.decode();
+        }
+        const double angle = EstimateSkewAngle(ForPdf(page.pixels), options.maxDeskewAngle);
+        if (angle != 0) {
+            Show(context, "Deskewing..");
+            change();
+            page.pixels = RotateBilevel(page.pixels, angle);
+        }
+    }
+
+    Show(context, "Printing page..");
+    const ImageMetrics image = WithDisplayResolution({page.Width(), page.Height(), page.xDpi, page.yDpi},
+                                                     DisplayDpiX(), DisplayDpiY());
+    const PixelSize rect = ImageRectSize(metrics, image, geometry, 0, 0);
+    // A one-bit page goes into the PDF as CCITT data: its own when the pixels are as stored, else encoded
+    // as Group 4, here, before the sheet is started.
+    PdfImage fax;
+    QImage pixels;
+    if (spill != nullptr && !changed && !page.stored.IsEmpty()) {
+        fax = std::move(page.stored);
+    } else {
+        if (page.pixels.isNull()) {
+            page.pixels = page.decode();
+        }
+        pixels = ForPdf(page.pixels);
+        if (spill != nullptr && pixels.format() == QImage::Format_Mono) {
+            fax = EncodeGroup4(pixels);
+        } else if (spill != nullptr && pixels.size() == kFaxStandIn) {
+            // Told apart from the stand-ins by its size: the same pixels at twice the size look the same.
+            pixels = pixels.scaled(pixels.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+    }
+    beginPage();
+    QPainter& canvas = printer.Canvas();
+    canvas.setClipRect(QRect(0, 0, metrics.horzRes, metrics.vertRes));
+    const QRect target(0, 0, rect.width, rect.height);
+    if (!fax.IsEmpty()) {
+        // A stand-in gets Qt's placement; the CCITT data replaces it in the finished document.
+        QImage standIn(kFaxStandIn, QImage::Format_Mono);
+        standIn.setColorTable(kBilevelColours);
+        standIn.fill(1);
+        canvas.drawImage(target, standIn);
+        spill->Add(fax);
+        return;
+    }
+    // Grey and colour pages stay exact in the PDF unless the file itself held them as JPEG.
+    canvas.setRenderHint(QPainter::LosslessImageRendering, page.lossless);
+    canvas.drawImage(target, pixels);
+}

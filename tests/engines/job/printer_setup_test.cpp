@@ -1,0 +1,117 @@
+#include "engines/job/printer_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPrinter>
+
+#include "engines/job/device_mode.h"
+#include "engines/job/printer.h"
+#include "platform/printers.h"
+#include "support/recording_errors.h"
+
+namespace {
+
+// Device settings are tested on the built-in PDF printer, which every machine has; the same mapping on a
+// CUPS printer is covered by the spooler tests.
+class PrinterSetupTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        SelectPtr(printer, kBuiltinPdfPrinter);
+        ASSERT_EQ(printer.PrinterName(), kBuiltinPdfPrinter);
+        // A known starting point: A4 portrait in colour.
+        WriteOrientation(printer.Device(), DeviceMode::kPortrait);
+        WritePaper(printer.Device(), 9, 0, 0);
+        WriteColor(printer.Device(), true);
+    }
+
+    QPageLayout Layout() { return printer.Device().pageLayout(); }
+
+    Printer printer;
+    RecordingErrors errors;
+};
+
+TEST_F(PrinterSetupTest, SetPtrMapsOrientationUserPaperAndColourOntoThePageLayout) {
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 1, 200, 150, false, true);
+
+    EXPECT_TRUE(errors.lines.empty());
+    EXPECT_EQ(Layout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(Layout().pageSize().size(QPageSize::Millimeter), QSizeF(200, 150));
+    EXPECT_EQ(printer.Device().colorMode(), QPrinter::GrayScale);
+    const DeviceMode mode = ReadDeviceMode(printer.Device());
+    EXPECT_EQ(mode.orientation, DeviceMode::kLandscape);
+    EXPECT_EQ(mode.paperSize, DeviceMode::kUserPaper);
+    EXPECT_EQ(mode.paperWidth, 2000);
+    EXPECT_EQ(mode.paperLength, 1500);
+    EXPECT_FALSE(mode.color);
+    // What was there before is saved for ReSetPtr.
+    EXPECT_EQ(printer.Saved().orientation, DeviceMode::kPortrait);
+    EXPECT_EQ(printer.Saved().paperSize, 9);
+    EXPECT_EQ(printer.Saved().paperWidth, 2100);
+    EXPECT_EQ(printer.Saved().paperLength, 2970);
+    EXPECT_TRUE(printer.Saved().color);
+}
+
+TEST_F(PrinterSetupTest, A4SizedUserPaperIsExactlyA4) {
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 0, 210, 297, true, true);
+    const DeviceMode mode = ReadDeviceMode(printer.Device());
+    EXPECT_EQ(mode.paperWidth, 2100);
+    EXPECT_EQ(mode.paperLength, 2970);
+    EXPECT_EQ(mode.orientation, DeviceMode::kPortrait);
+}
+
+TEST_F(PrinterSetupTest, LandscapeWithoutPaperSizeKeepsTheCurrentPaper) {
+    WritePaper(printer.Device(), 11, 0, 0);  // A5
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 1, 100, 100, true, false);
+    EXPECT_EQ(Layout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(Layout().pageSize().id(), QPageSize::A5);
+}
+
+TEST_F(PrinterSetupTest, ReSetPtrPutsTheSavedSettingsBackAndKeepsThePrinter) {
+    WritePaper(printer.Device(), 11, 0, 0);  // A5
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 1, 200, 150, false, true);
+    ReSetPtr(printer, errors);
+
+    EXPECT_TRUE(errors.lines.empty());
+    EXPECT_EQ(Layout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(Layout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(printer.Device().colorMode(), QPrinter::Color);
+    EXPECT_EQ(printer.PrinterName(), kBuiltinPdfPrinter);
+
+    // A user size saved by one job comes back as that size.
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 0, 123, 234, true, true);
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 1, 100, 100, true, true);
+    ReSetPtr(printer, errors);
+    EXPECT_EQ(Layout().pageSize().size(QPageSize::Millimeter), QSizeF(123, 234));
+}
+
+TEST_F(PrinterSetupTest, AFailingStepWritesTwoLinesAndKeepsWhatWasChanged) {
+    SetPtr(printer, errors, kBuiltinPdfPrinter, 1, 0, 297, true, true);
+
+    ASSERT_EQ(errors.lines.size(), 2u);
+    EXPECT_EQ(errors.lines[0], "Invalid paper size (KelvanePDF)");
+    EXPECT_EQ(errors.lines[1],
+              "SetPtr (SetPtr - Printer = KelvanePDF, Orientation = 1, Width = 0, Height = 297, Color = 1, "
+              "SetPaperSize = 1)");
+    EXPECT_EQ(Layout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(Layout().pageSize().id(), QPageSize::A4);
+
+    errors.lines.clear();
+    printer.Saved().paperSize = DeviceMode::kUserPaper;
+    printer.Saved().paperWidth = -5;
+    ReSetPtr(printer, errors);
+    ASSERT_EQ(errors.lines.size(), 2u);
+    EXPECT_EQ(errors.lines[0], "Invalid paper size ()");
+    EXPECT_EQ(errors.lines[1], "ReSetPtr (failed)");
+    EXPECT_EQ(Layout().orientation(), QPageLayout::Portrait);  // written before the paper failed
+}
+
+TEST_F(PrinterSetupTest, DefaultAndUnknownNamesSelectTheSystemDefault) {
+    for (const char* name : {"default", "no such printer", "kelvanepdf", ""}) {
+        SelectPtr(printer, kBuiltinPdfPrinter);
+        SelectPtr(printer, name);
+        EXPECT_EQ(printer.PrinterName(), DefaultPrinterName()) << name;
+    }
+}
+
+}  // namespace
