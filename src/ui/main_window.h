@@ -40,9 +40,6 @@ class MainWindow : public QMainWindow {
 
     // Rewrites the row with the new status; the other parts stay as they are.
     void SetRowStatus(int row, const std::string& status);
-    // Removes the row and deletes its locked file; a failed deletion is not reported (the next start's
-    // unlock pass gives the file its name back).
-    void RemoveRow(int row);
     // Brings the window back from the notification area or from behind other windows.
     void ShowAndRaise();
     // The selected queue row, or -1.

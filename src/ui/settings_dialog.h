@@ -42,7 +42,7 @@ class SettingsDialog : public QDialog {
 
     // Fills the dialog for a showing: the controller's general values and a fresh copy of the settings.
     void Load();
-    Controller::GeneralSettings Values() const;
+    GeneralSettings Values() const;
     // The copy the dialog edits.
     SettingsLL& EditedSettings() { return settings_; }
 
