@@ -28,6 +28,15 @@ class ControllerTest : public ::testing::Test {
         SaveSettingsFile(list, SettingsFilePath(program_.Path() + "/"));
     }
 
+    // A started controller with one setting collecting from `in`, taking files of any age.
+    std::unique_ptr<Controller> StartCollecting(const TempFolder& in) const {
+        SaveOneSetting(in.Path());
+        auto controller = std::make_unique<Controller>(Locations());
+        controller->Start();
+        controller->Monitor().SetMinimumFileAge(0);
+        return controller;
+    }
+
     TempFolder program_;
 };
 
@@ -122,10 +131,8 @@ TEST_F(ControllerTest, TheSettingsDialogRoundTrip) {
 
 TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
     TempFolder in;
-    SaveOneSetting(in.Path());
-    Controller controller(Locations());
-    controller.Start();
-    controller.Monitor().SetMinimumFileAge(0);
+    std::unique_ptr<Controller> started = StartCollecting(in);
+    Controller& controller = *started;
     WriteFile(in / "a.tif");
 
     int processed = 0;
@@ -166,10 +173,8 @@ TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
 
 TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
     TempFolder in;
-    SaveOneSetting(in.Path());
-    Controller controller(Locations());
-    controller.Start();
-    controller.Monitor().SetMinimumFileAge(0);
+    std::unique_ptr<Controller> started = StartCollecting(in);
+    Controller& controller = *started;
     WriteFile(in / "a.tif");
     WriteFile(in / "b.tif");
     controller.tmrMonitorFoldersTimer();
