@@ -21,7 +21,7 @@ bool Exists(const std::string& path) {
 
 // The name a set-aside file gets: the name it was dropped with, else its unlocked name.
 std::string OwnName(const QueueRow& row) {
-    return row.originalName.empty() ? row.file + "." + row.type : row.originalName;
+    return row.originalName.empty() ? LockedName::Of(row).DisplayName() : row.originalName;
 }
 
 }  // namespace
