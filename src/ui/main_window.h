@@ -1,6 +1,7 @@
 // The main window: shows the controller's queue and status, lets the operator pause, resume and remove
 // queued files, stop collecting or printing, look at the settings, hide to the notification area and open
-// the help. The window holds no queue of its own: the list is a view of the controller's QueueModel.
+// the help. The window holds no queue of its own: the list is a view of the controller's QueueModel, and
+// every change (a removed file, a stop switch) is a call on the controller; the window deletes no file.
 #pragma once
 
 #include <QMainWindow>
