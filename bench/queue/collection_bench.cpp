@@ -73,7 +73,7 @@ void BM_CollectionPass(benchmark::State& state) {
     QueueModel queue;
     int statusTexts = 0;
     FolderMonitor monitor(
-        settings, queue, "_kv@lk_",
+        settings, queue,
         MonitorHooks{[&](const std::string&) { ++statusTexts; }, [] { QCoreApplication::processEvents(); },
                      nullptr, nullptr, nullptr, "Unlocking"});
     for (auto _ : state) {

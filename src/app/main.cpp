@@ -158,22 +158,23 @@ int main(int argc, char** argv) {
         Report(std::string("start-up failed: ") + e.what());
         return 1;
     } catch (...) {
-        Report("start-up failed: the settings data file " + controller.SettingsFilePath + " cannot be used");
+        Report("start-up failed: the settings data file " + controller.SettingsFilePath() +
+               " cannot be used");
         return 1;
     }
     const int pollMs = controller.Timers().Interval(TimerList::MonitorFolders);
-    Report("settings data file " + controller.SettingsFilePath + ", " +
+    Report("settings data file " + controller.SettingsFilePath() + ", " +
            std::to_string(controller.SettingsList().Count()) + " settings; general settings " +
            locations.machineHive + "; collecting every " + std::to_string(pollMs / 1000) + " s");
     Report("error file " + controller.Errors().Path() + "; answering on " + serverName.toStdString());
-    std::string errorFolder = controller.ErrorPath.empty() ? "/" : controller.ErrorPath;
+    std::string errorFolder = controller.ErrorPath().empty() ? "/" : controller.ErrorPath();
     if (std::string problem = FolderProblem(errorFolder, ServiceAccount::Current()); !problem.empty()) {
         Report("ErrorPath " + errorFolder + " " + problem + "; error lines go to standard error only");
     }
 
     // Settings changed on disk by anyone reach the server; the tool's message is the faster way.
-    SettingsWatch watch({controller.SettingsFilePath, locations.machineHive}, std::max(pollMs, 1000));
-    Report("watching " + controller.SettingsFilePath + " and " + locations.machineHive + " for changes");
+    SettingsWatch watch({controller.SettingsFilePath(), locations.machineHive}, std::max(pollMs, 1000));
+    Report("watching " + controller.SettingsFilePath() + " and " + locations.machineHive + " for changes");
     QObject::connect(&watch, &SettingsWatch::changed, &controller, [&controller] {
         Report("the settings changed on disk; reloading");
         controller.RequestReload();
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
     // walked with its cursor, so never while a pass (which may let this timer fire) is using it.
     FolderReport folders(ServiceAccount::Current(), Report);
     auto checkFolders = [&controller, &folders] {
-        if (!controller.MonitoringBusy && !controller.ProcessingBusy && !controller.EngineBusy) {
+        if (!controller.PassRunning()) {
             folders.Check(controller.SettingsList());
         }
     };

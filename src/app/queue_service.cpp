@@ -1,7 +1,5 @@
 #include "app/queue_service.h"
 
-#include <unistd.h>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,14 +71,7 @@ QString QueueService::Answer(const QString& request) {
     for (int index : indexes) {  // from the bottom, so that removing keeps the indexes ahead valid
         if (command == QLatin1String("remove")) {
             // As the window's remove does: the row goes, and so does the file held under its locked name.
-            const QueueRow& row = queue.Row(index);
-            std::string folder = row.path;
-            if (folder.empty() || folder.back() != '/') {
-                folder += '/';
-            }
-            std::string lockedPath = folder + row.file + controller_.LockMarker + row.type;
-            queue.Remove(index);
-            ::unlink(lockedPath.c_str());
+            controller_.RemoveQueued(queue.Row(index).id);
         } else {
             queue.SetStatus(index, command == QLatin1String("pause") ? kStatusPaused : kStatusOk);
         }

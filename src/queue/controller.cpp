@@ -1,15 +1,17 @@
 #include "queue/controller.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <climits>
 
-#include "core/busy_flag.h"
-#include "engines/job/print_file_cleanup.h"
 #include "core/dyn_string.h"
+#include "engines/job/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "queue/email_collection.h"
+#include "queue/locked_name.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -42,20 +44,21 @@ Controller::Controller(Locations locations, QObject* parent)
     : QObject(parent),
       locations_(std::move(locations)),
       locale_(std::make_unique<LocaleInfo>(nullptr, locations_.programFolder)),
-      disposition_(LockMarker, errors_),
-      monitor_(settingsList_, queue_, LockMarker,
-               MonitorHooks{
-                   [this](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
-                   [] { QCoreApplication::processEvents(); },
-                   [this](bool active) { timers_.SetActive(active); },
-                   [this] { return MaxInSpoolers != 0 && MaxInSpoolers < SpoolerTotal(); },
-                   [this](SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
-                       CollectEMailFor(*this, setting, pendingMoves);
-                   },
-                   "Unlocking",
-                   [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
-               }) {
-    SettingsFilePath = ::SettingsFilePath(locale_->ProgramFolder());
+      disposition_(errors_),
+      monitor_(
+          settingsList_, queue_,
+          MonitorHooks{
+              [this](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
+              [] { QCoreApplication::processEvents(); },
+              [this](bool active) { timers_.SetActive(active); },
+              [this] { return maxInSpoolers_ != 0 && maxInSpoolers_ < SpoolerTotal(); },
+              [this](SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
+                  CollectEMailFor(*this, setting, pendingMoves);
+              },
+              "Unlocking",
+              [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
+          }) {
+    settingsFilePath_ = ::SettingsFilePath(locale_->ProgramFolder());
     timers_.SetHandler(TimerList::MonitorFolders, [this] { tmrMonitorFoldersTimer(); });
     timers_.SetHandler(TimerList::ProcessJobs, [this] { tmrProcessJobsTimer(); });
     timers_.SetHandler(TimerList::ClearStatus, [this] { tmrClearStatusTimer(); });
@@ -87,11 +90,11 @@ void Controller::Start() {
     }
     std::string problem;
     try {
-        switch (LoadSettingsAtStartup(settingsList_, SettingsFilePath, problem)) {
+        switch (LoadSettingsAtStartup(settingsList_, settingsFilePath_, problem)) {
             case StartupLoad::Loaded:
                 break;
             case StartupLoad::Created:
-                ErrorFile::ToStandardError("no settings yet; created " + SettingsFilePath);
+                ErrorFile::ToStandardError("no settings yet; created " + settingsFilePath_);
                 break;
             case StartupLoad::Repaired:
                 ErrorFile::ToStandardError(problem);
@@ -103,9 +106,9 @@ void Controller::Start() {
         ReportEscaped("settings data file");
         throw;
     }
-    locale_->SetLanguage(Language.c_str());
+    locale_->SetLanguage(language_.c_str());
     monitor_.SetUnlockingText(Translate("frmMain", "txtUnlocking", "Unlocking"));
-    errors_.SetErrorPath(ErrorPath);
+    errors_.SetErrorPath(errorPath_);
     RemoveAbandonedPrintFiles(locations_.programFolder + "printed");
     MonitorFolders(true);
     WatchFolders();
@@ -114,36 +117,28 @@ void Controller::Start() {
 }
 
 void Controller::ReadGeneralSettings() {
-    Registry registry(locations_.machineHive);
-    if (!registry.OpenKey(kMachineKey, false)) {
-        return;
+    GeneralSettings values = SettingsDialogValues();
+    if (::ReadGeneralSettings(locations_.machineHive, values)) {
+        ApplyGeneralSettings(values);
     }
-    // An absent or mistyped value ends the reading there; the values after it keep what they held.
-    try {
-        ErrorPath = registry.ReadString("ErrorPath");
-        timers_.SetInterval(TimerList::MonitorFolders, PollInterval(registry.ReadInteger("PollSecs")));
-        MaxInSpoolers = registry.ReadInteger("MaxInSpoolers");
-        Language = registry.ReadString("Language");
-    } catch (...) {
-    }
-    errors_.SetErrorPath(ErrorPath);
 }
 
 void Controller::WriteGeneralSettings(const GeneralSettings& values) {
-    Registry registry(locations_.machineHive);
-    if (!registry.OpenKey(kMachineKey, true)) {
-        return;
+    if (::WriteGeneralSettings(locations_.machineHive, values)) {
+        ApplyGeneralSettings(values);
     }
-    ErrorPath = values.errorLogDir;
-    registry.WriteString("ErrorPath", ErrorPath);
-    long long pollSecs = static_cast<long long>(values.pollSecs);
-    timers_.SetInterval(TimerList::MonitorFolders, PollInterval(pollSecs));
-    registry.WriteInteger("PollSecs", static_cast<int>(pollSecs));
-    MaxInSpoolers = static_cast<int>(values.maxInSpoolers);
-    registry.WriteInteger("MaxInSpoolers", MaxInSpoolers);
-    Language = values.language;
-    registry.WriteString("Language", Language);
-    errors_.SetErrorPath(ErrorPath);
+}
+
+void Controller::ApplyGeneralSettings(const GeneralSettings& values) {
+    errorPath_ = values.errorLogDir;
+    // A poll interval that did not change leaves the timer as it is (one clamped to the longest a timer
+    // holds is not a whole number of seconds).
+    if (values.pollSecs != SettingsDialogValues().pollSecs) {
+        timers_.SetInterval(TimerList::MonitorFolders, PollInterval(static_cast<long long>(values.pollSecs)));
+    }
+    maxInSpoolers_ = static_cast<int>(values.maxInSpoolers);
+    language_ = values.language;
+    errors_.SetErrorPath(errorPath_);
 }
 
 void Controller::LoadSettings() {
@@ -157,11 +152,36 @@ void Controller::LoadSettings() {
         ReadGeneralSettings();
     } catch (...) {
     }
-    LoadSettingsFile(settingsList_, SettingsFilePath);
+    LoadSettingsFile(settingsList_, settingsFilePath_);
 }
 
 void Controller::SaveSettings() {
-    SaveSettingsFile(settingsList_, SettingsFilePath);
+    SaveSettingsFile(settingsList_, settingsFilePath_);
+}
+
+void Controller::ReadSettingsFile(SettingsLL& into) const {
+    LoadSettingsFile(into, settingsFilePath_);
+}
+
+void Controller::StoreEditedSettings(SettingsLL& edited, const GeneralSettings& values) {
+    SaveSettingsFile(edited, settingsFilePath_);
+    bool active = timers_.Active();
+    WriteGeneralSettings(values);
+    timers_.SetActive(active);
+}
+
+bool Controller::RemoveQueued(unsigned long long id) {
+    const int index = queue_.IndexOf(id);
+    if (index < 0) {
+        return false;
+    }
+    const std::string lockedPath = LockedName::Of(queue_.Row(index)).Path();
+    queue_.Remove(index);
+    // Deleted before the claim is given up: an unlock pass of another server in between would give the
+    // file its name back, and it would be printed after all.
+    ::unlink(lockedPath.c_str());
+    monitor_.ReleaseClaim(lockedPath);
+    return true;
 }
 
 int Controller::SpoolerTotal() {
@@ -173,7 +193,7 @@ int Controller::SpoolerTotal() {
         for (const std::string& printer : InstalledPrinters()) {
             int count = 0;
             if (CountSpoolJobs(printer, count)) {
-                SpoolJobCount = count;
+                spoolJobCount_ = count;
                 total += count;
             }
         }
@@ -198,10 +218,10 @@ void Controller::ProcessJobs(bool calledFromEMailStep) {
 }
 
 void Controller::tmrMonitorFoldersTimer() {
-    if (reloadPending_ && !EngineBusy && !ProcessingBusy && !MonitoringBusy) {
+    if (reloadPending_ && !PassRunning()) {
         ReloadNow();
     }
-    if (chkStopCollecting || EngineBusy || ProcessingBusy || MonitoringBusy) {
+    if (chkStopCollecting_ || PassRunning()) {
         return;
     }
     // With every folder watched, an idle tick costs nothing: a pass runs when a folder changed or the last
@@ -214,7 +234,7 @@ void Controller::tmrMonitorFoldersTimer() {
     monitor_.SetClosedFiles(watcher_.TakeClosed());
     const int queued = queue_.rowCount();
     {
-        BusyFlag busy(MonitoringBusy);
+        BusyFlag busy(monitoringBusy_);
         ShowStatus(Translate("frmMain", "txtMonitoringFolders", "Monitoring folders.."));
         try {
             MonitorFolders(false);
@@ -244,10 +264,10 @@ void Controller::WatchFolders() {
 }
 
 void Controller::tmrProcessJobsTimer() {
-    if (chkStopPrinting || EngineBusy || ProcessingBusy || MonitoringBusy) {
+    if (chkStopPrinting_ || PassRunning()) {
         return;
     }
-    BusyFlag busy(ProcessingBusy);
+    BusyFlag busy(processingBusy_);
     if (queue_.rowCount() != 0) {
         // An empty queue is a pass with nothing to show: the idle status bar is not redrawn every tick.
         ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
@@ -271,20 +291,17 @@ void Controller::MinimizeTimer() {
     emit hideRequested();
 }
 
-Controller::GeneralSettings Controller::SettingsDialogValues() const {
+GeneralSettings Controller::SettingsDialogValues() const {
     GeneralSettings values;
-    values.errorLogDir = ErrorPath;
+    values.errorLogDir = errorPath_;
     values.pollSecs = timers_.Interval(TimerList::MonitorFolders) / 1000;
-    values.maxInSpoolers = MaxInSpoolers;
-    values.language = Language;
+    values.maxInSpoolers = maxInSpoolers_;
+    values.language = language_;
     return values;
 }
 
 void Controller::ConfirmSettingsDialog(const GeneralSettings& values) {
-    bool active = timers_.Active();
-    WriteGeneralSettings(values);
-    timers_.SetActive(active);
-    SaveSettings();
+    StoreEditedSettings(settingsList_, values);
     ReloadNow();
 }
 
@@ -293,7 +310,7 @@ void Controller::CancelSettingsDialog() {
 }
 
 void Controller::RequestReload() {
-    if (EngineBusy || ProcessingBusy || MonitoringBusy) {
+    if (PassRunning()) {
         reloadPending_ = true;
         return;
     }

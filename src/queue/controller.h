@@ -1,6 +1,7 @@
-// The server's controller: owns the general settings, the settings list, the queue, the timers and the busy
-// flags that keep collection, processing and printing apart. It works without any window; a main window
-// shows it and calls it.
+// The server's controller: owns the settings list, the queue, the timers and the busy flags that keep
+// collection, processing and printing apart, applies the general settings (queue/general_settings.h) and
+// schedules the passes. It works without any window; a main window shows it and calls it, and changes its
+// state only through the methods below.
 #pragma once
 
 #include <QObject>
@@ -9,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "core/busy_flag.h"
 #include "core/locale_info.h"
 #include "platform/folder_watcher.h"
 #include "queue/disposition.h"
 #include "queue/error_file.h"
 #include "queue/folder_monitor.h"
+#include "queue/general_settings.h"
 #include "queue/queue_model.h"
 #include "queue/timer_list.h"
 #include "settings/settings_ll.h"
@@ -26,15 +29,8 @@ class Controller : public QObject {
         std::string machineHive;    // INI file of the machine-wide registry hive
         std::string userHive;       // INI file of the current user's registry hive
     };
-    // What the settings dialog edits besides the settings list.
-    struct GeneralSettings {
-        std::string errorLogDir;
-        double pollSecs = 1;
-        double maxInSpoolers = 0;
-        std::string language;
-    };
 
-    static constexpr const char* kMachineKey = "\\SOFTWARE\\TARNWICK\\DavodavOvi";
+    static constexpr const char* kMachineKey = GeneralSettings::kMachineKey;
     static constexpr const char* kUserKey = "\\Kelvane\\TfrmMain";
 
     explicit Controller(Locations locations, QObject* parent = nullptr);
@@ -47,7 +43,11 @@ class Controller : public QObject {
     // be neither read nor written back: the server cannot run without it.
     void Start();
 
+    // Reads the general settings from the machine hive and applies them (the poll interval, the error
+    // file's folder, the spooler limit, the language); values that cannot be read keep what they held.
     void ReadGeneralSettings();
+    // Writes the general settings to the machine hive and applies them; nothing changes when the hive's
+    // key cannot be made.
     void WriteGeneralSettings(const GeneralSettings& values);
     // Throws when the data file cannot be read or is damaged; the timers' states are kept either way.
     void LoadSettings();
@@ -69,6 +69,13 @@ class Controller : public QObject {
     GeneralSettings SettingsDialogValues() const;
     void ConfirmSettingsDialog(const GeneralSettings& values);
     void CancelSettingsDialog();
+    // The settings data file as it is on disk now, into a list of the caller's (the settings dialog edits a
+    // copy). Throws when it cannot be read or is damaged.
+    void ReadSettingsFile(SettingsLL& into) const;
+    // Stores what the settings dialog edited: `edited` as the settings data file, then the general settings;
+    // the timers keep their state. Throws when the data file cannot be written (the general settings are
+    // then left as they were). The server takes them up at RequestReload.
+    void StoreEditedSettings(SettingsLL& edited, const GeneralSettings& values);
     // The settings data file was changed by the command-line tool: load it, empty the queue, unlock. Waits
     // for a running pass to end.
     void RequestReload();
@@ -87,39 +94,72 @@ class Controller : public QObject {
     void NoteJobFailed() { ++jobsFailed_; }
     const char* Translate(const char* section, const char* key, const char* defaultText);
 
-    // General settings and state, named as the rest of the system refers to them.
-    std::string ErrorPath;
-    std::string SettingsFilePath;
-    const std::string LockMarker = "_kv@lk_";
-    bool EngineBusy = false;
-    int MaxInSpoolers = 0;
-    std::string Language;
-    bool MonitoringBusy = false;
-    bool ProcessingBusy = false;
-    int SpoolJobCount = 0;
-    bool chkStopCollecting = false;
-    bool chkStopPrinting = false;
+    // Takes a queued file out of the queue for good, as the window's and the queue socket's remove do: the
+    // row goes, the file held under its locked name is deleted, and this server gives up its claim on it
+    // (so that a file that could not be deleted is given back by the next unlock pass of any server).
+    // False when no row has that id.
+    bool RemoveQueued(unsigned long long id);
+
+    // The general settings in force.
+    const std::string& ErrorPath() const { return errorPath_; }
+    int MaxInSpoolers() const { return maxInSpoolers_; }
+    // Changes the spooler limit for this run only (WriteGeneralSettings stores it).
+    void SetMaxInSpoolers(int limit) { maxInSpoolers_ = limit; }
+    const std::string& Language() const { return language_; }
+    const std::string& SettingsFilePath() const { return settingsFilePath_; }
+
+    // The two switches of the main window: while one is on, the collection (or processing) timer does
+    // nothing.
+    void SetStopCollecting(bool stop) { chkStopCollecting_ = stop; }
+    bool StopCollecting() const { return chkStopCollecting_; }
+    void SetStopPrinting(bool stop) { chkStopPrinting_ = stop; }
+    bool StopPrinting() const { return chkStopPrinting_; }
+
+    // What is running now. A collection pass walks the settings list with its cursor, so whoever else walks
+    // it waits until no pass runs.
+    bool MonitoringBusy() const { return monitoringBusy_; }
+    bool ProcessingBusy() const { return processingBusy_; }
+    bool EngineBusy() const { return engineBusy_; }
+    bool PassRunning() const { return monitoringBusy_ || processingBusy_ || engineBusy_; }
+    // Marks a processing pass for as long as the returned flag lives.
+    [[nodiscard]] BusyFlag ProcessingPass() { return BusyFlag(processingBusy_); }
+    // The flag an engine raises while it prints; it is handed to the engines with their context.
+    bool& EngineBusyFlag() { return engineBusy_; }
+    // Jobs the last printer counted by SpoolerTotal held.
+    int SpoolJobCount() const { return spoolJobCount_; }
 
     SettingsLL& SettingsList() { return settingsList_; }
     QueueModel& Queue() { return queue_; }
     TimerList& Timers() { return timers_; }
     LocaleInfo& Locale() { return *locale_; }
     ErrorFile& Errors() { return errors_; }
-    Disposition& Disposer() { return disposition_; }
+    Disposition& Disposal() { return disposition_; }
     FolderMonitor& Monitor() { return monitor_; }
-    const Locations& Paths() const { return locations_; }
+    const Locations& StorageLocations() const { return locations_; }
 
   signals:
     void statusChanged(const QString& text, bool warning);
     void hideRequested();
 
   private:
+    void ApplyGeneralSettings(const GeneralSettings& values);
     void ReadSortState();
     void ReloadNow();
     // Watches the collection folders; the poll stays for settings whose folders cannot be watched.
     void WatchFolders();
 
     Locations locations_;
+    // The general settings in force (the poll interval is the monitor timer's) and the running state.
+    std::string errorPath_;
+    std::string settingsFilePath_;
+    int maxInSpoolers_ = 0;
+    std::string language_;
+    bool engineBusy_ = false;
+    bool monitoringBusy_ = false;
+    bool processingBusy_ = false;
+    int spoolJobCount_ = 0;
+    bool chkStopCollecting_ = false;
+    bool chkStopPrinting_ = false;
     std::unique_ptr<LocaleInfo> locale_;
     SettingsLL settingsList_;
     QueueModel queue_;

@@ -14,6 +14,7 @@
 
 #include "core/printable_text.h"
 #include "platform/rename_no_replace.h"
+#include "queue/locked_name.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ bool IsFolder(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string WithSlash(const std::string& folder) {
-    return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
-}
-
 // True when both name the same folder (after links and "..").
 bool SameFolder(const std::string& a, const std::string& b) {
     struct stat first {}, second {};
@@ -41,7 +38,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 // "stem.ext", then "stem_2.ext", "stem_3.ext", ...
 std::string Candidate(const std::string& folder, const std::string& stem, const std::string& extension,
                       int number) {
-    return WithSlash(folder) + stem + (number == 1 ? std::string() : "_" + std::to_string(number)) + extension;
+    return JoinPath(folder, stem + (number == 1 ? std::string() : "_" + std::to_string(number)) + extension);
 }
 
 constexpr int kMaxCandidates = 10000;
@@ -89,7 +86,7 @@ std::string CopyToTemporary(const std::string& source, const std::string& folder
         ::close(in);
         return std::string();
     }
-    std::string temporary = WithSlash(folder) + ".kelvane-move-XXXXXX";
+    std::string temporary = JoinPath(folder, ".kelvane-move-XXXXXX");
     int out = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (out < 0) {
         ::close(in);
@@ -168,8 +165,7 @@ std::string TimeStamp() {
 
 }  // namespace
 
-Disposition::Disposition(std::string lockMarker, ErrorReporter& errors, LogLockPolicy logLock)
-    : lockMarker_(std::move(lockMarker)), errors_(errors), logLock_(logLock) {}
+Disposition::Disposition(ErrorReporter& errors, LogLockPolicy logLock) : errors_(errors), logLock_(logLock) {}
 
 DisposeResult Disposition::DisposeFile(const std::string& name, const std::string& folder,
                                        const std::string& destinationStem,
@@ -179,7 +175,8 @@ DisposeResult Disposition::DisposeFile(const std::string& name, const std::strin
     if (size_t dot = stem.find_last_of('.'); dot != std::string::npos) {
         stem.erase(dot);
     }
-    std::string source = WithSlash(folder) + stem + (locked ? lockMarker_ + extension : extension);
+    std::string source =
+        locked ? LockedName{folder, stem, extension}.Path() : JoinPath(folder, stem + extension);
 
     // No chmod of a read-only file: deleting or renaming a file needs no write permission on it here, and
     // the file's modes belong to its owner.
@@ -204,7 +201,7 @@ DisposeResult Disposition::DisposeFile(const std::string& name, const std::strin
 
 std::string Disposition::SetAside(const std::string& path, const std::string& collectionFolder,
                                   const std::string& wantedName) {
-    std::string folder = WithSlash(collectionFolder) + kFailedFolder;
+    std::string folder = JoinPath(collectionFolder, kFailedFolder);
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return std::string();
     }
@@ -285,10 +282,9 @@ bool Disposition::CompanionAbandoned(const std::string& companion) const {
     return unheld;
 }
 
-void Disposition::WriteLogLine(const std::string& folderPath, const std::string& displayPath) {
-    std::string folder = folderPath.substr(0, folderPath.find_last_of('/') + 1);
-    std::string log = folder + "print.log";
-    std::string companion = folder + "print.tmp";
+void Disposition::WriteLogLine(const std::string& collectionFolder, const std::string& displayPath) {
+    std::string log = JoinPath(collectionFolder, "print.log");
+    std::string companion = JoinPath(collectionFolder, "print.tmp");
     std::string line = TimeStamp() + " " + EscapeControlCharacters(displayPath) + "\r\n";
 
     const int fd = TakeLogLock(log, companion);
@@ -305,12 +301,4 @@ void Disposition::WriteLogLine(const std::string& folderPath, const std::string&
         std::string message = "Failed to write log:" + log + " with " + displayPath;
         errors_.WriteErrorLine(message.c_str(), log.c_str());
     }
-}
-
-std::string Disposition::UnmarkedPath(const std::string& lockedPath) const {
-    std::string path = lockedPath;
-    if (size_t at = path.find(lockMarker_); at != std::string::npos) {
-        path.replace(at, lockMarker_.size(), ".");
-    }
-    return path;
 }

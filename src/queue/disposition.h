@@ -1,7 +1,6 @@
 // What happens to a file after its engine ran: the move to its destination folder, the print log line in
 // the collection folder (shared between processes through a rename lock, see doc/print-log.md), and the
-// display form of a locked path, and the folder "failed" where files that must not be printed (again) are
-// set aside.
+// folder "failed" where files that must not be printed (again) are set aside.
 #pragma once
 
 #include <string>
@@ -29,7 +28,7 @@ struct LogLockPolicy {
 
 class Disposition {
   public:
-    Disposition(std::string lockMarker, ErrorReporter& errors, LogLockPolicy logLock = {});
+    explicit Disposition(ErrorReporter& errors, LogLockPolicy logLock = {});
 
     // Moves folder/N<LockMarker>extension (or folder/N<extension> when not locked; N is the name part of
     // `name` without its extension) to destinationFolder/destinationStem.extension, or, when that name is
@@ -48,19 +47,15 @@ class Disposition {
     std::string SetAside(const std::string& path, const std::string& collectionFolder,
                          const std::string& wantedName);
 
-    // Appends "<time stamp> <displayPath>\r\n" to print.log in the folder of folderPath. Control characters
-    // of the path are written as "\xNN", so that a file name cannot break or forge a line.
-    void WriteLogLine(const std::string& folderPath, const std::string& displayPath);
-
-    // The locked path with its first lock marker replaced by a full stop.
-    std::string UnmarkedPath(const std::string& lockedPath) const;
+    // Appends "<time stamp> <displayPath>\r\n" to print.log in `collectionFolder`. Control characters of
+    // the path are written as "\xNN", so that a file name cannot break or forge a line.
+    void WriteLogLine(const std::string& collectionFolder, const std::string& displayPath);
 
   private:
     // The open, locked log file under the companion's name, or -1 when it could not be taken.
     int TakeLogLock(const std::string& log, const std::string& companion);
     bool CompanionAbandoned(const std::string& companion) const;
 
-    std::string lockMarker_;
     ErrorReporter& errors_;
     LogLockPolicy logLock_;
 };

@@ -11,6 +11,7 @@
 #include "platform/file_search.h"
 #include "platform/rename_no_replace.h"
 #include "platform/stop_request.h"
+#include "queue/locked_name.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ std::string ClaimKey(const std::string& path) {
 
 // The longest file name that Linux file systems take.
 constexpr size_t kMaxFileNameBytes = 255;
-
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder + "/" + name;
-}
 
 // Restores the timers however the pass ends.
 class TimersOffDuringPass {
@@ -52,22 +49,8 @@ class TimersOffDuringPass {
 
 }  // namespace
 
-FolderMonitor::FolderMonitor(SettingsLL& settings, QueueModel& queue, std::string lockMarker,
-                             MonitorHooks hooks)
-    : settings_(settings), queue_(queue), lockMarker_(std::move(lockMarker)), hooks_(std::move(hooks)) {}
-
-std::string FolderMonitor::BaseName(const std::string& fileName) {
-    std::string base = fileName;
-    if (size_t dot = base.find_last_of('.'); dot != std::string::npos) {
-        base.erase(dot);
-    }
-    for (char& c : base) {
-        if (c == '.') {
-            c = '_';
-        }
-    }
-    return base;
-}
+FolderMonitor::FolderMonitor(SettingsLL& settings, QueueModel& queue, MonitorHooks hooks)
+    : settings_(settings), queue_(queue), hooks_(std::move(hooks)) {}
 
 std::vector<std::string> FolderMonitor::Search(const std::string& folder, const std::string& mask) {
     FileSearchOptions options;
@@ -77,8 +60,7 @@ std::vector<std::string> FolderMonitor::Search(const std::string& folder, const 
     options.heldBack = &heldBack_;
     std::vector<std::string> names = FindFiles(folder, mask, options);
     // A name that carries the marker is already queued: a wide mask such as "*.*" must not lock it again.
-    std::erase_if(names,
-                  [this](const std::string& name) { return name.find(lockMarker_) != std::string::npos; });
+    std::erase_if(names, CarriesLockMarker);
     return names;
 }
 
@@ -190,9 +172,9 @@ void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeN
 FolderMonitor::LockResult FolderMonitor::LockFile(const std::string& fileName, const std::string& folder,
                                                   const std::string& typeName) {
     LockResult result;
-    std::string fullName = Join(folder, fileName);
-    std::string base = BaseName(fileName);
-    std::string lockedName = Join(folder, base + lockMarker_ + typeName);
+    std::string fullName = JoinPath(folder, fileName);
+    const LockedName locked = LockedName::ForFile(folder, fileName, typeName);
+    std::string lockedName = locked.Path();
 
     struct stat info {};
     // Only regular files: a job-file line may name a folder or nothing at all, and a symbolic link may lead
@@ -207,7 +189,7 @@ FolderMonitor::LockResult FolderMonitor::LockFile(const std::string& fileName, c
     if (!S_ISREG(info.st_mode)) {
         return result;
     }
-    if (base.size() + lockMarker_.size() + typeName.size() > kMaxFileNameBytes) {
+    if (locked.FileName().size() > kMaxFileNameBytes) {
         ReportOnce(fullName, "The file name is too long to lock; the file is left as it is.");
         return result;
     }
@@ -225,7 +207,7 @@ FolderMonitor::LockResult FolderMonitor::LockFile(const std::string& fileName, c
         return result;
     }
     claims_[ClaimKey(lockedName)] = std::move(claim);
-    result.baseName = base;
+    result.baseName = locked.base;
     result.fileName = fileName;
     return result;
 }
@@ -238,18 +220,17 @@ void FolderMonitor::ReportOnce(const std::string& path, const char* message) {
 
 void FolderMonitor::UnlockFile(const std::string& fileName, const std::string& folder) {
     // The marker is looked for in the file name only: a folder whose name happens to hold it is left alone.
-    size_t at = fileName.find(lockMarker_);
-    if (at == std::string::npos) {
+    std::optional<LockedName> locked = LockedName::Parse(folder, fileName);
+    if (!locked) {
         return;
     }
-    std::string newName = fileName.substr(0, at) + "." + fileName.substr(at + lockMarker_.size());
-    const std::string lockedPath = Join(folder, fileName);
+    const std::string lockedPath = locked->Path();
     // Only a file whose server is gone: a live server holds its queued files claimed.
     FileClaim claim = FileClaim::Take(lockedPath);
     if (!claim.Valid()) {
         return;
     }
-    RenameNoReplace(lockedPath, Join(folder, newName));
+    RenameNoReplace(lockedPath, locked->DisplayPath());
 }
 
 const FileClaim* FolderMonitor::ClaimOf(const std::string& lockedPath) const {

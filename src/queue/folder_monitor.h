@@ -1,6 +1,6 @@
 // Collection: turns matching files of the collection folders into queue rows by renaming each one to a
 // locked name (the rename is the lock), reads job files, and gives locked files their names back at start-up
-// (the unlock pass). Locked names are described in doc/locked-names.md.
+// (the unlock pass). Locked names are made and taken apart by queue/locked_name.h (doc/locked-names.md).
 #pragma once
 
 #include <ctime>
@@ -39,7 +39,7 @@ class FolderMonitor {
         std::string fileName;  // the name the file had before it was locked
     };
 
-    FolderMonitor(SettingsLL& settings, QueueModel& queue, std::string lockMarker, MonitorHooks hooks);
+    FolderMonitor(SettingsLL& settings, QueueModel& queue, MonitorHooks hooks);
     FolderMonitor(const FolderMonitor&) = delete;
     FolderMonitor& operator=(const FolderMonitor&) = delete;
 
@@ -67,7 +67,7 @@ class FolderMonitor {
     // link is never followed, and a name whose locked form would be longer than a file name may be is left
     // as it is; each is reported with one error line the first time it is seen.
     LockResult LockFile(const std::string& fileName, const std::string& folder, const std::string& typeName);
-    // Gives a locked file its name back: the text before the marker, a full stop, the type name. A file
+    // Gives a locked file its display name back (LockedName::DisplayName, B.T). A file
     // that another live server (or this one) holds claimed is left alone: it is in that server's queue.
     void UnlockFile(const std::string& fileName, const std::string& folder);
 
@@ -83,9 +83,6 @@ class FolderMonitor {
     bool MatchJobLine(SettingsLLEntry& setting, const FileType& type, const std::string& name,
                       const std::string& extension);
 
-    // The base name B of a locked name: the name without its extension, full stops made underscores.
-    static std::string BaseName(const std::string& fileName);
-
   private:
     std::vector<std::string> Search(const std::string& folder, const std::string& mask);
     void QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,
@@ -93,7 +90,6 @@ class FolderMonitor {
 
     SettingsLL& settings_;
     QueueModel& queue_;
-    std::string lockMarker_;
     MonitorHooks hooks_;
     void ReportOnce(const std::string& path, const char* message);
 

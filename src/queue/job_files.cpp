@@ -5,6 +5,7 @@
 #include "core/dyn_string.h"
 #include "platform/file_search.h"
 #include "queue/folder_monitor.h"
+#include "queue/locked_name.h"
 #include "settings/job_file_lines.h"
 
 bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
@@ -13,7 +14,7 @@ bool FolderMonitor::ReadJobFile(SettingsLLEntry& setting) {
     if (jobFiles.empty()) {
         return false;
     }
-    std::string jobPath = folder + "/" + jobFiles.front();
+    std::string jobPath = JoinPath(folder, jobFiles.front());
 
     DynString content;
     content.LoadFromFile(jobPath.c_str());  // unreadable: treated as empty

@@ -10,6 +10,7 @@
 #include "engines/job/engine_table.h"
 #include "platform/printers.h"
 #include "platform/stop_request.h"
+#include "queue/locked_name.h"
 
 namespace {
 
@@ -18,13 +19,9 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string WithSlash(const std::string& folder) {
-    return !folder.empty() && folder.back() == '/' ? folder : folder + '/';
-}
-
 // The name a set-aside file gets: the name it was dropped with, else its unlocked name.
 std::string OwnName(const QueueRow& row) {
-    return row.originalName.empty() ? row.file + "." + row.type : row.originalName;
+    return row.originalName.empty() ? LockedName::Of(row).DisplayName() : row.originalName;
 }
 
 }  // namespace
@@ -38,9 +35,9 @@ JobProcessor::JobProcessor(Controller& controller)
                                     [&controller](const std::string& text) {
                                         controller.ShowStatus(QString::fromStdString(text));
                                     },
-                                    controller.EngineBusy};
+                                    controller.EngineBusyFlag()};
               context.FilenameFooterOn = footerOn;
-              context.programFolder = controller.Paths().programFolder;
+              context.programFolder = controller.StorageLocations().programFolder;
               return PrintQueuedFile(context, type, setting, lockedPath, displayPath);
           },
           Retry{}, SchedulerReachable) {}
@@ -54,14 +51,14 @@ JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, 
       schedulerProbe_(schedulerProbe ? std::move(schedulerProbe) : SchedulerProbe(SchedulerReachable)) {}
 
 void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
-    if (calledFromEMailStep && controller_.ProcessingBusy) {
+    if (calledFromEMailStep && controller_.ProcessingBusy()) {
         return;
     }
-    BusyFlag busy(controller_.ProcessingBusy);
+    BusyFlag busy = controller_.ProcessingPass();
     schedulerCheckedThisPass_ = false;
 
     QueueModel& queue = controller_.Queue();
-    const int maxInSpoolers = controller_.MaxInSpoolers;
+    const int maxInSpoolers = controller_.MaxInSpoolers();
     int total = 0;
     int index = 0;
     while (index < queue.Count()) {
@@ -82,7 +79,8 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             ++index;  // paused, setting gone, or no engine for the type yet: the row stays as it is
             continue;
         }
-        std::string lockedPath = WithSlash(row.path) + row.file + controller_.LockMarker + row.type;
+        const LockedName locked = LockedName::Of(row);
+        const std::string lockedPath = locked.Path();
         if (!Exists(lockedPath)) {
             // Taken away by its owner: nothing was printed, and nothing is logged.
             controller_.Errors().WriteErrorLine("The file disappeared before it was printed.", lockedPath.c_str());
@@ -116,7 +114,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             }
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
-            outcome = print_(*type, *setting, lockedPath, controller_.Disposer().UnmarkedPath(lockedPath), footerOn);
+            outcome = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
             if (outcome == JobOutcome::Failed && printerName != kBuiltinPdfPrinter) {
                 // A scheduler that went away during the job is not the file's fault.
                 schedulerCheckedThisPass_ = false;
@@ -156,8 +154,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         }
         if (outcome == JobOutcome::Printed && print && setting &&
             DynString(setting->GetField(SettingsLLEntry::WriteLogEntry)).IsTrue()) {
-            controller_.Disposer().WriteLogLine(WithSlash(row.path),
-                                                controller_.Disposer().UnmarkedPath(lockedPath));
+            controller_.Disposal().WriteLogLine(row.path, locked.DisplayPath());
         }
         index = now >= 0 ? now : index;
     }
@@ -177,8 +174,8 @@ void JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type, Set
         return;
     }
     for (int attempt = 1; attempt <= retry_.attempts; ++attempt) {
-        DisposeResult result = controller_.Disposer().DisposeFile(row.file, WithSlash(row.path), row.file,
-                                                                  destination, row.type, true);
+        DisposeResult result =
+            controller_.Disposal().DisposeFile(row.file, row.path, row.file, destination, row.type, true);
         if (result == DisposeResult::Moved) {
             return;
         }
@@ -198,7 +195,7 @@ void JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type, Set
 }
 
 void JobProcessor::SetAside(const QueueRow& row, const std::string& lockedPath, const char* why) {
-    std::string placed = controller_.Disposer().SetAside(lockedPath, row.path, OwnName(row));
+    std::string placed = controller_.Disposal().SetAside(lockedPath, row.path, OwnName(row));
     if (placed.empty()) {
         controller_.Errors().WriteErrorLine("The file could not be set aside and keeps its locked name.",
                                             lockedPath.c_str());

@@ -1,7 +1,5 @@
 #include "ui/main_window.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <QAction>
@@ -25,6 +23,7 @@
 
 #include "engines/job/file_bytes.h"
 #include "queue/controller.h"
+#include "queue/locked_name.h"
 #include "ui/help.h"
 #include "ui/image_preview.h"
 #include "ui/kelvane_logo.h"
@@ -77,14 +76,10 @@ constexpr MenuItem kMenuItems[] = {
     {"popHelp", "popMenu.Help", "&Help"},
 };
 
-std::string WithSlash(const std::string& folder) {
-    return folder.empty() || folder.back() == '/' ? folder : folder + '/';
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Controller& controller, QWidget* parent)
-    : QMainWindow(parent), controller_(controller), state_(controller.Paths().userHive) {
+    : QMainWindow(parent), controller_(controller), state_(controller.StorageLocations().userHive) {
     setObjectName("frmMain");
     setWindowTitle("Kelvane Pro.");
     setMinimumSize(685, 420);
@@ -121,8 +116,8 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     RestoreState();
 
     settingsDialog_ = new SettingsDialog(controller_, this);
-    imgPreview_ = new ImagePreview(controller_.Paths().userHive, this);
-    rtfPreview_ = new TextPreview(controller_.Paths().userHive, this);
+    imgPreview_ = new ImagePreview(controller_.StorageLocations().userHive, this);
+    rtfPreview_ = new TextPreview(controller_.StorageLocations().userHive, this);
     runPreview_ = [](QDialog& preview) { preview.exec(); };
     SetPrompts(prompts_);
     connect(pzlCurrent_, &QTreeView::doubleClicked, this, &MainWindow::pzlCurrentDblClick);
@@ -182,11 +177,11 @@ void MainWindow::BuildPanel() {
     column->addWidget(chkStopCollecting_);
     column->addWidget(chkStopPrinting_);
     connect(chkStopCollecting_, &QCheckBox::toggled, this, [this](bool checked) {
-        controller_.chkStopCollecting = checked;
+        controller_.SetStopCollecting(checked);
         state_.WriteCheckBox("chkStopCollecting", checked);
     });
     connect(chkStopPrinting_, &QCheckBox::toggled, this, [this](bool checked) {
-        controller_.chkStopPrinting = checked;
+        controller_.SetStopPrinting(checked);
         state_.WriteCheckBox("chkStopPrinting", checked);
     });
 
@@ -274,8 +269,8 @@ void MainWindow::RestoreState() {
     chkStopCollecting_->setChecked(state_.ReadCheckBox("chkStopCollecting"));
     chkStopPrinting_->setChecked(state_.ReadCheckBox("chkStopPrinting"));
     // The toggled signal only fires on a change; the flags follow the boxes either way.
-    controller_.chkStopCollecting = chkStopCollecting_->isChecked();
-    controller_.chkStopPrinting = chkStopPrinting_->isChecked();
+    controller_.SetStopCollecting(chkStopCollecting_->isChecked());
+    controller_.SetStopPrinting(chkStopPrinting_->isChecked());
 
     // The controller already put the queue in this order at start; the header shows it.
     sort_ = state_.ReadSort();
@@ -307,17 +302,6 @@ int MainWindow::SelectedRow() const {
 
 void MainWindow::SetRowStatus(int row, const std::string& status) {
     controller_.Queue().SetStatus(row, status);
-}
-
-void MainWindow::RemoveRow(int row) {
-    QueueModel& queue = controller_.Queue();
-    if (row < 0 || row >= queue.Count()) {
-        return;
-    }
-    const QueueRow& item = queue.Row(row);
-    std::string lockedPath = WithSlash(item.path) + item.file + controller_.LockMarker + item.type;
-    queue.Remove(row);
-    ::unlink(lockedPath.c_str());
 }
 
 void MainWindow::btnPauseClick() {
@@ -361,7 +345,7 @@ void MainWindow::btnRemoveClick() {
     // row that was asked about, wherever it is by then.
     unsigned long long id = controller_.Queue().Row(row).id;
     if (prompts_.confirm(Text("txtRemoveFile", "Remove File?"))) {
-        RemoveRow(controller_.Queue().IndexOf(id));
+        controller_.RemoveQueued(id);
     }
 }
 
@@ -370,14 +354,14 @@ void MainWindow::btnRemoveAllClick() {
         return;
     }
     while (controller_.Queue().Count() > 0) {
-        RemoveRow(0);
+        controller_.RemoveQueued(controller_.Queue().Row(0).id);
     }
 }
 
 void MainWindow::btnSettingsClick() {
     // A collection pass walks the settings list with its cursor; reading the list for the dialog now
     // would move that cursor under the pass. Open the dialog once the pass is over.
-    if (controller_.MonitoringBusy) {
+    if (controller_.MonitoringBusy()) {
         QTimer::singleShot(100, this, &MainWindow::btnSettingsClick);
         return;
     }
@@ -426,7 +410,7 @@ void MainWindow::pzlCurrentDblClick() {
     if (!IsImagePreviewType(type) && !IsTextPreviewType(type)) {
         return;
     }
-    const std::string lockedPath = WithSlash(item.path) + item.file + controller_.LockMarker + type;
+    const std::string lockedPath = LockedName::Of(item).Path();
     // The file is read whole here and closed before the window opens; a pass that runs meanwhile may
     // print and move it without the preview holding it.
     try {

@@ -1,6 +1,7 @@
 // The main window: shows the controller's queue and status, lets the operator pause, resume and remove
 // queued files, stop collecting or printing, look at the settings, hide to the notification area and open
-// the help. The window holds no queue of its own: the list is a view of the controller's QueueModel.
+// the help. The window holds no queue of its own: the list is a view of the controller's QueueModel, and
+// every change (a removed file, a stop switch) is a call on the controller; the window deletes no file.
 #pragma once
 
 #include <QMainWindow>
@@ -40,9 +41,6 @@ class MainWindow : public QMainWindow {
 
     // Rewrites the row with the new status; the other parts stay as they are.
     void SetRowStatus(int row, const std::string& status);
-    // Removes the row and deletes its locked file; a failed deletion is not reported (the next start's
-    // unlock pass gives the file its name back).
-    void RemoveRow(int row);
     // Brings the window back from the notification area or from behind other windows.
     void ShowAndRaise();
     // The selected queue row, or -1.

@@ -21,7 +21,6 @@
 #include <cstdio>
 
 #include "core/version.h"
-#include "settings/settings_file.h"
 #include "ui/folder_edit.h"
 #include "ui/help.h"
 #include "ui/kelvane_logo.h"
@@ -48,7 +47,9 @@ QString FirstLine(const char* text) {
 }  // namespace
 
 SettingsDialog::SettingsDialog(Controller& controller, QWidget* parent)
-    : QDialog(parent), controller_(controller), placement_(controller.Paths().userHive, kPlacementKey) {
+    : QDialog(parent),
+      controller_(controller),
+      placement_(controller.StorageLocations().userHive, kPlacementKey) {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
     prompts_ = MessageBoxPrompts(this);
@@ -252,7 +253,7 @@ void SettingsDialog::Translate() {
 }
 
 void SettingsDialog::Load() {
-    Controller::GeneralSettings general = controller_.SettingsDialogValues();
+    GeneralSettings general = controller_.SettingsDialogValues();
     errorLogDir_->setText(QString::fromStdString(general.errorLogDir));
     pollSecs_->setValue(static_cast<int>(general.pollSecs));
     maxInSpoolers_->setValue(static_cast<int>(general.maxInSpoolers));
@@ -261,7 +262,7 @@ void SettingsDialog::Load() {
     // The data file is what OK will replace; after an earlier OK it may also be newer than the server's
     // list, which reloads it only between passes.
     try {
-        LoadSettingsFile(settings_, controller_.SettingsFilePath);
+        controller_.ReadSettingsFile(settings_);
     } catch (...) {
         settings_.Clear(true);
         try {
@@ -277,8 +278,8 @@ void SettingsDialog::Load() {
     }
 }
 
-Controller::GeneralSettings SettingsDialog::Values() const {
-    Controller::GeneralSettings values;
+GeneralSettings SettingsDialog::Values() const {
+    GeneralSettings values;
     values.errorLogDir = errorLogDir_->text().toStdString();
     values.pollSecs = pollSecs_->value();
     values.maxInSpoolers = maxInSpoolers_->value();
@@ -293,7 +294,8 @@ SettingDetailsDialog::Sources SettingsDialog::Sources() const {
 std::unique_ptr<SettingDetailsDialog> SettingsDialog::NewDetails() {
     auto details = std::make_unique<SettingDetailsDialog>(controller_.Locale(), settings_, Sources(), this);
     details->SetPrompts(prompts_);
-    QByteArray placement = WindowState(controller_.Paths().userHive, kDetailsPlacementKey).ReadPlacement();
+    QByteArray placement =
+        WindowState(controller_.StorageLocations().userHive, kDetailsPlacementKey).ReadPlacement();
     if (!placement.isEmpty()) {
         details->restoreGeometry(placement);
     }
@@ -302,7 +304,8 @@ std::unique_ptr<SettingDetailsDialog> SettingsDialog::NewDetails() {
 
 bool SettingsDialog::RunDetails(SettingDetailsDialog& details) {
     bool ok = runDetails_(details);
-    WindowState(controller_.Paths().userHive, kDetailsPlacementKey).WritePlacement(details.saveGeometry());
+    WindowState(controller_.StorageLocations().userHive, kDetailsPlacementKey)
+        .WritePlacement(details.saveGeometry());
     return ok;
 }
 
@@ -361,10 +364,7 @@ void SettingsDialog::btnDelClick() {
 
 void SettingsDialog::btnOkClick() {
     try {
-        SaveSettingsFile(settings_, controller_.SettingsFilePath);
-        bool active = controller_.Timers().Active();
-        controller_.WriteGeneralSettings(Values());
-        controller_.Timers().SetActive(active);
+        controller_.StoreEditedSettings(settings_, Values());
     } catch (const std::exception& e) {
         prompts_.message("Error", QString("The settings were not saved: %1").arg(QString::fromUtf8(e.what())),
                          QMessageBox::Critical);

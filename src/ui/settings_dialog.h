@@ -2,11 +2,11 @@
 // spooler limit, language) and the list of settings with Add, Update and Delete through the setting
 // details dialog. Texts are translated in section "frmSettings".
 //
-// The dialog edits a copy of the settings list, read from the settings data file when it is shown. The
-// server's own list is never touched while the dialog is open, so a collection or printing pass that runs
-// meanwhile (the timers keep going) never meets a half-edited setting or a deleted one. OK saves the copy
-// atomically over the data file and asks the controller to reload, which it does between passes; Cancel
-// drops the copy, which discards every Add, Update and Delete.
+// The dialog edits a copy of the settings list, which the controller reads from the settings data file when
+// the dialog is shown. The server's own list is never touched while the dialog is open, so a collection or
+// printing pass that runs meanwhile (the timers keep going) never meets a half-edited setting or a deleted
+// one. OK has the controller save the copy atomically over the data file and reload, which it does between
+// passes; Cancel drops the copy, which discards every Add, Update and Delete.
 #pragma once
 
 #include <QDialog>
@@ -42,7 +42,7 @@ class SettingsDialog : public QDialog {
 
     // Fills the dialog for a showing: the controller's general values and a fresh copy of the settings.
     void Load();
-    Controller::GeneralSettings Values() const;
+    GeneralSettings Values() const;
     // The copy the dialog edits.
     SettingsLL& EditedSettings() { return settings_; }
 

@@ -15,7 +15,7 @@ SettingsOverviewDialog::SettingsOverviewDialog(Controller& controller, QWidget* 
     setWindowTitle(QString::fromUtf8(controller.Translate("frmSettings", "Caption", "Settings")));
 
     auto* layout = new QVBoxLayout(this);
-    Controller::GeneralSettings general = controller.SettingsDialogValues();
+    GeneralSettings general = controller.SettingsDialogValues();
     auto* form = new QFormLayout;
     form->addRow("Error file folder:", new QLabel(QString::fromStdString(general.errorLogDir)));
     form->addRow("Poll seconds:", new QLabel(QString::number(static_cast<long long>(general.pollSecs))));

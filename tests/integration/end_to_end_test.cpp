@@ -176,17 +176,17 @@ TEST_F(EndToEndTest, APrinterThatIsNotInstalledPrintsOnTheDefaultPrinter) {
 TEST_F(EndToEndTest, FullSpoolersHoldCollectionAndPrintingBack) {
     Drop("a.png", "PNG");
     Submit("kv-held", 4);
-    controller_->MaxInSpoolers = 3;
+    controller_->SetMaxInSpoolers(3);
     controller_->tmrMonitorFoldersTimer();
     EXPECT_EQ(controller_->Queue().Count(), 0);  // four jobs waiting: nothing is collected
     EXPECT_TRUE(fs::exists(in_ + "/a.png"));
 
-    controller_->MaxInSpoolers = 0;
+    controller_->SetMaxInSpoolers(0);
     controller_->tmrMonitorFoldersTimer();
     ASSERT_EQ(controller_->Queue().Count(), 1);
     cupsCancelJob2(CUPS_HTTP_DEFAULT, "kv-held", CUPS_JOBID_ALL, 1);
     Submit("kv-held", 3);
-    controller_->MaxInSpoolers = 2;
+    controller_->SetMaxInSpoolers(2);
     controller_->tmrProcessJobsTimer();
     EXPECT_EQ(controller_->Queue().Count(), 1);
     EXPECT_EQ(ActiveJobs("kv-held").size(), 3u);

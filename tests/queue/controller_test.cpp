@@ -1,5 +1,7 @@
 #include "queue/controller.h"
 
+#include <unistd.h>
+
 #include "platform/registry.h"
 #include "queue_fixture.h"
 #include "settings/settings_file.h"
@@ -26,6 +28,15 @@ class ControllerTest : public ::testing::Test {
         SaveSettingsFile(list, SettingsFilePath(program_.Path() + "/"));
     }
 
+    // A started controller with one setting collecting from `in`, taking files of any age.
+    std::unique_ptr<Controller> StartCollecting(const TempFolder& in) const {
+        SaveOneSetting(in.Path());
+        auto controller = std::make_unique<Controller>(Locations());
+        controller->Start();
+        controller->Monitor().SetMinimumFileAge(0);
+        return controller;
+    }
+
     TempFolder program_;
 };
 
@@ -33,8 +44,8 @@ TEST_F(ControllerTest, FirstStartUsesTheDefaultsAndCreatesTheDataFile) {
     Controller controller(Locations());
     controller.Start();
     EXPECT_EQ(controller.Timers().Interval(TimerList::MonitorFolders), 1000);
-    EXPECT_EQ(controller.MaxInSpoolers, 0);
-    EXPECT_EQ(controller.ErrorPath, "");
+    EXPECT_EQ(controller.MaxInSpoolers(), 0);
+    EXPECT_EQ(controller.ErrorPath(), "");
     EXPECT_EQ(controller.SettingsList().Count(), 0);
     EXPECT_EQ(ReadText(program_ / "davodavovi.dat"), std::string("\xF0\xF2\xF1"));
     EXPECT_TRUE(controller.Timers().Active());
@@ -77,8 +88,8 @@ TEST_F(ControllerTest, GeneralSettingsAreReadUntilAValueIsMissingOrMistyped) {
         Controller controller(Locations());
         controller.ReadGeneralSettings();
         EXPECT_EQ(controller.Timers().Interval(TimerList::MonitorFolders), c.interval);
-        EXPECT_EQ(controller.MaxInSpoolers, c.maxInSpoolers);
-        EXPECT_EQ(controller.Language, c.language);
+        EXPECT_EQ(controller.MaxInSpoolers(), c.maxInSpoolers);
+        EXPECT_EQ(controller.Language(), c.language);
     }
 }
 
@@ -98,7 +109,7 @@ TEST_F(ControllerTest, TheSettingsDialogRoundTrip) {
 
     // Confirm writes the registry and the data file, empties the queue and runs an unlock pass.
     controller.Queue().Append(QueueRow{});
-    Controller::GeneralSettings values = controller.SettingsDialogValues();
+    GeneralSettings values = controller.SettingsDialogValues();
     EXPECT_EQ(values.pollSecs, 1);
     values.pollSecs = 30.7;
     values.maxInSpoolers = 4;
@@ -113,49 +124,78 @@ TEST_F(ControllerTest, TheSettingsDialogRoundTrip) {
 
     Controller restarted(Locations());
     restarted.ReadGeneralSettings();
-    EXPECT_EQ(restarted.MaxInSpoolers, 4);
-    EXPECT_EQ(restarted.ErrorPath, in.Path());
+    EXPECT_EQ(restarted.MaxInSpoolers(), 4);
+    EXPECT_EQ(restarted.ErrorPath(), in.Path());
     EXPECT_EQ(restarted.Timers().Interval(TimerList::MonitorFolders), 30000);
 }
 
 TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
     TempFolder in;
-    SaveOneSetting(in.Path());
-    Controller controller(Locations());
-    controller.Start();
-    controller.Monitor().SetMinimumFileAge(0);
+    std::unique_ptr<Controller> started = StartCollecting(in);
+    Controller& controller = *started;
     WriteFile(in / "a.tif");
 
     int processed = 0;
     controller.SetJobProcessor([&](bool) {
         ++processed;
-        EXPECT_TRUE(controller.ProcessingBusy);
+        EXPECT_TRUE(controller.ProcessingBusy());
         controller.tmrMonitorFoldersTimer();  // from inside a processing pass: nothing happens
     });
     controller.tmrProcessJobsTimer();
     EXPECT_EQ(processed, 1);
-    EXPECT_FALSE(controller.ProcessingBusy);
+    EXPECT_FALSE(controller.ProcessingBusy());
     EXPECT_EQ(controller.Queue().Count(), 0);
 
-    for (bool* flag : {&controller.EngineBusy, &controller.chkStopCollecting}) {
-        *flag = true;
+    const std::function<void(bool)> holds[] = {[&](bool on) { controller.EngineBusyFlag() = on; },
+                                               [&](bool on) { controller.SetStopCollecting(on); }};
+    for (const auto& hold : holds) {
+        hold(true);
         controller.tmrMonitorFoldersTimer();
         EXPECT_EQ(controller.Queue().Count(), 0);
-        *flag = false;
+        hold(false);
     }
-    controller.chkStopPrinting = true;
+    controller.SetStopPrinting(true);
     controller.tmrProcessJobsTimer();
     EXPECT_EQ(processed, 1);
 
     controller.tmrMonitorFoldersTimer();
     EXPECT_EQ(controller.Queue().Count(), 1);
-    EXPECT_FALSE(controller.MonitoringBusy);
+    EXPECT_FALSE(controller.MonitoringBusy());
 
     // A failing pass still clears its flag.
-    controller.chkStopPrinting = false;
+    controller.SetStopPrinting(false);
     controller.SetJobProcessor([](bool) { throw 99; });
     ::testing::internal::CaptureStderr();
     controller.tmrProcessJobsTimer();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(controller.ProcessingBusy);
+    EXPECT_FALSE(controller.ProcessingBusy());
+}
+
+TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
+    TempFolder in;
+    std::unique_ptr<Controller> started = StartCollecting(in);
+    Controller& controller = *started;
+    WriteFile(in / "a.tif");
+    WriteFile(in / "b.tif");
+    controller.tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller.Queue().Count(), 2);
+    const int row = controller.Queue().Row(0).file == "a" ? 0 : 1;
+    const unsigned long long id = controller.Queue().Row(row).id;
+    const std::string locked = in / "a_kv@lk_TIFF";
+    ASSERT_NE(controller.Monitor().ClaimOf(locked), nullptr);
+
+    // A second name for the same file shows whether this server still holds it once the locked name is gone.
+    TempFolder elsewhere;
+    ASSERT_EQ(::link(locked.c_str(), (elsewhere / "a").c_str()), 0);
+    EXPECT_FALSE(FileClaim::Take(elsewhere / "a").Valid());
+
+    EXPECT_TRUE(controller.RemoveQueued(id));
+    EXPECT_EQ(controller.Queue().IndexOf(id), -1);
+    EXPECT_EQ(controller.Queue().Count(), 1);
+    EXPECT_EQ(FilesIn(in.Path()), std::set<std::string>{"b_kv@lk_TIFF"});
+    EXPECT_EQ(controller.Monitor().ClaimOf(locked), nullptr);
+    EXPECT_TRUE(FileClaim::Take(elsewhere / "a").Valid());
+
+    EXPECT_FALSE(controller.RemoveQueued(id));
+    EXPECT_EQ(controller.Queue().Count(), 1);
 }

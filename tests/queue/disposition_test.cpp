@@ -35,7 +35,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(DisposeFile, NeverReplacesAnythingAtTheDestination) {
     TempFolder in, out, outside;
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
     WriteFile(out / "report.TIFF", "older and longer");
     WriteFile(outside / "target", "not ours");
     fs::create_symlink(outside / "target", out / "report_2.TIFF");  // a link planted at the next name
@@ -61,7 +61,7 @@ TEST(DisposeFile, NeverReplacesAnythingAtTheDestination) {
 TEST(DisposeFile, AMissingOrLoopingDestinationFolderIsReportedAndTheFileUntouched) {
     TempFolder in;
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
     WriteFile(in / "scan_kv@lk_TIFF");
     std::string missing = in / "no-such-folder";
 
@@ -85,7 +85,7 @@ TEST(DisposeFile, AcrossFileSystemsTheCopyIsCompleteBeforeItGetsItsName) {
     std::string out = "/dev/shm/kelvane-dispose-XXXXXX";
     ASSERT_NE(::mkdtemp(out.data()), nullptr);
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
     WriteFile(in / "a_kv@lk_PDF", std::string(300000, 'p'));
     ::chmod((in / "a_kv@lk_PDF").c_str(), 0604);
     WriteFile(out + "/a.PDF", "kept");
@@ -110,7 +110,7 @@ TEST(DisposeFile, AFullDiskKeepsTheSourceAndEveryArchivedFile) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     }
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
     WriteFile(mountPoint / "big.TIFF", "archived earlier");
     WriteFile(in / "big_kv@lk_TIFF", std::string(256 * 1024, 'b'));
 
@@ -125,7 +125,7 @@ TEST(DisposeFile, AFullDiskKeepsTheSourceAndEveryArchivedFile) {
 TEST(SetAside, MovesIntoTheFailedFolderUnderAFreeName) {
     TempFolder in, outside;
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
     WriteFile(in / "a_kv@lk_PNG", "one");
     EXPECT_EQ(disposition.SetAside(in / "a_kv@lk_PNG", in.Path(), "a.b.png"), in / "failed/a.b.png");
     WriteFile(in / "a_kv@lk_PNG", "two");
@@ -141,17 +141,10 @@ TEST(SetAside, MovesIntoTheFailedFolderUnderAFreeName) {
     EXPECT_TRUE(FilesIn(outside.Path()).empty());
 }
 
-TEST(UnmarkedPath, ReplacesTheFirstMarkerByAFullStop) {
-    RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
-    EXPECT_EQ(disposition.UnmarkedPath("/in/report_old_kv@lk_TIFF"), "/in/report_old.TIFF");
-    EXPECT_EQ(disposition.UnmarkedPath("/in/plain.txt"), "/in/plain.txt");
-}
-
 TEST(PrintLog, LinesAreAppendedUnderTheRenameLock) {
     TempFolder in;
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
 
     disposition.WriteLogLine(in.Path() + "/", in / "a.TIFF");
     // A companion left behind by a writer that died is taken back as the log.
@@ -172,7 +165,7 @@ TEST(PrintLog, LinesAreAppendedUnderTheRenameLock) {
 TEST(PrintLog, ControlCharactersCannotForgeALineAndALinkIsNotWrittenThrough) {
     TempFolder in, outside;
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors);
+    Disposition disposition(errors);
     disposition.WriteLogLine(in.Path() + "/", in / "x\r\nMon Jan 01 00:00:00 2001 forged.TXT");
     std::vector<std::string> lines = Lines(ReadText(in / "print.log"));
     ASSERT_EQ(lines.size(), 1u);
@@ -190,7 +183,7 @@ TEST(PrintLog, ACompanionLeftByAKilledWriterIsTakenBackAtOnceAHeldOneIsNot) {
     RecordingErrors errors;
     // A writer killed while it held the log: "print.tmp" stays, unlocked, a few seconds old.
     WriteFile(in / "print.tmp", "earlier\r\n", 3);
-    Disposition disposition("_kv@lk_", errors, LogLockPolicy{20, 10, 300});
+    Disposition disposition(errors, LogLockPolicy{20, 10, 300});
     disposition.WriteLogLine(in.Path() + "/", "/in/a.TXT");
     EXPECT_TRUE(errors.lines.empty());
     EXPECT_EQ(FilesIn(in.Path()), std::set<std::string>{"print.log"});
@@ -209,7 +202,7 @@ TEST(PrintLog, ACompanionLeftByAKilledWriterIsTakenBackAtOnceAHeldOneIsNot) {
     }
     ::close(held);
     ::usleep(200000);
-    Disposition impatient("_kv@lk_", errors, LogLockPolicy{3, 10, 300});
+    Disposition impatient(errors, LogLockPolicy{3, 10, 300});
     impatient.WriteLogLine(in.Path() + "/", "/in/b.TXT");
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -220,7 +213,7 @@ TEST(PrintLog, ACompanionLeftByAKilledWriterIsTakenBackAtOnceAHeldOneIsNot) {
 TEST(PrintLog, GivesUpAfterTwentyAttempts) {
     TempFolder in;
     RecordingErrors errors;
-    Disposition disposition("_kv@lk_", errors, LogLockPolicy{20, 1, 30});
+    Disposition disposition(errors, LogLockPolicy{20, 1, 30});
     WriteFile(in / "print.log", "kept\r\n");
     WriteFile(in / "print.tmp", "held\r\n");
 
@@ -241,7 +234,7 @@ TEST(PrintLog, TwoProcessesAppendingLoseNoLine) {
         ASSERT_GE(children[writer], 0);
         if (children[writer] == 0) {
             RecordingErrors errors;
-            Disposition disposition("_kv@lk_", errors, LogLockPolicy{1000, 1, 30});
+            Disposition disposition(errors, LogLockPolicy{1000, 1, 30});
             for (int i = 0; i < kLines; ++i) {
                 disposition.WriteLogLine(in.Path() + "/",
                                          "/w" + std::to_string(writer) + "/" + std::to_string(i));

@@ -165,7 +165,7 @@ TEST_F(CollectionTest, TheUnlockPassLeavesFilesThatALiveServerHolds) {
     // Another server on the same folder: its queued file is claimed for as long as it runs.
     SettingsLL otherSettings;
     QueueModel otherQueue;
-    auto other = std::make_unique<FolderMonitor>(otherSettings, otherQueue, "_kv@lk_", MonitorHooks{});
+    auto other = std::make_unique<FolderMonitor>(otherSettings, otherQueue, MonitorHooks{});
     WriteFile(folder_ / "theirs.txt");
     ASSERT_EQ(other->LockFile("theirs.txt", folder_.Path(), "TXT").baseName, "theirs");
     WriteFile(folder_ / "orphan_kv@lk_TXT");  // left by a server that died

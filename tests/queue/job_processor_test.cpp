@@ -92,7 +92,7 @@ TEST_F(JobProcessorTest, PrintsOkRowsTopToBottomAndSkipsWhatMustWait) {
     // No destination folder: printed files are deleted; the others keep their locked names.
     EXPECT_EQ(FilesIn(in_.Path()),
               (std::set<std::string>{"paused_kv@lk_TIFF", "orphan_kv@lk_TIFF", "noengine_kv@lk_RTF"}));
-    EXPECT_FALSE(controller_->ProcessingBusy);
+    EXPECT_FALSE(controller_->ProcessingBusy());
 }
 
 TEST_F(JobProcessorTest, PrintedFilesAreMovedAndLogged) {
@@ -256,7 +256,7 @@ TEST_F(JobProcessorTest, AShortHtmlFileIsDeletedUnprinted) {
 }
 
 TEST_F(JobProcessorTest, FullSpoolersHoldProcessingBackWithAYellowStatus) {
-    controller_->MaxInSpoolers = 2;
+    controller_->SetMaxInSpoolers(2);
     spoolerJobs_ = 3;
     Queue("TIFF", "a");
     processor_->ProcessJobs(false);

@@ -102,7 +102,7 @@ class CollectionTest : public ::testing::Test {
     int spoolerTotal_ = 0;
     int spoolerCounts_ = 0;
     std::vector<bool> timerStates_;
-    FolderMonitor monitor_{settings_, queue_, "_kv@lk_",
+    FolderMonitor monitor_{settings_, queue_,
                            MonitorHooks{nullptr, nullptr, [this](bool on) { timerStates_.push_back(on); },
                                         [this] {
                                             ++spoolerCounts_;

@@ -269,25 +269,25 @@ TEST_F(MainWindowTest, CheckBoxesDriveTheControllerAndPersistPerUser) {
     MainWindow& window = Open();
     auto* collecting = window.findChild<QCheckBox*>("chkStopCollecting");
     auto* printing = window.findChild<QCheckBox*>("chkStopPrinting");
-    EXPECT_FALSE(controller_->chkStopCollecting);
-    EXPECT_FALSE(controller_->chkStopPrinting);
+    EXPECT_FALSE(controller_->StopCollecting());
+    EXPECT_FALSE(controller_->StopPrinting());
 
     printing->click();
-    EXPECT_TRUE(controller_->chkStopPrinting);
-    EXPECT_FALSE(controller_->chkStopCollecting);
+    EXPECT_TRUE(controller_->StopPrinting());
+    EXPECT_FALSE(controller_->StopCollecting());
     EXPECT_EQ(UserValue("chkStopPrinting"), "1");
 
     Open();
-    EXPECT_TRUE(controller_->chkStopPrinting);
-    EXPECT_FALSE(controller_->chkStopCollecting);
+    EXPECT_TRUE(controller_->StopPrinting());
+    EXPECT_FALSE(controller_->StopCollecting());
     window_->findChild<QCheckBox*>("chkStopPrinting")->click();
     window_->findChild<QCheckBox*>("chkStopCollecting")->click();
-    EXPECT_FALSE(controller_->chkStopPrinting);
-    EXPECT_TRUE(controller_->chkStopCollecting);
+    EXPECT_FALSE(controller_->StopPrinting());
+    EXPECT_TRUE(controller_->StopCollecting());
 
     Open();
-    EXPECT_FALSE(controller_->chkStopPrinting);
-    EXPECT_TRUE(controller_->chkStopCollecting);
+    EXPECT_FALSE(controller_->StopPrinting());
+    EXPECT_TRUE(controller_->StopCollecting());
 }
 
 TEST_F(MainWindowTest, StatusBarTrayMenuAndHiding) {

@@ -1,0 +1,34 @@
+#include "queue/general_settings.h"
+
+#include "platform/registry.h"
+#include "queue_fixture.h"
+
+TEST(GeneralSettings, WrittenValuesAreReadBackAsWholeNumbers) {
+    TempFolder program;
+    const std::string hive = program / "machine.ini";
+    ASSERT_TRUE(WriteGeneralSettings(hive, {"/var/log/kelvane", 30.7, 4.9, "German"}));
+
+    GeneralSettings read;
+    ASSERT_TRUE(ReadGeneralSettings(hive, read));
+    EXPECT_EQ(read.errorLogDir, "/var/log/kelvane");
+    EXPECT_EQ(read.pollSecs, 30);
+    EXPECT_EQ(read.maxInSpoolers, 4);
+    EXPECT_EQ(read.language, "German");
+}
+
+TEST(GeneralSettings, WithoutTheKeyNothingIsRead) {
+    TempFolder program;
+    const std::string hive = program / "machine.ini";
+    {
+        Registry registry(hive);
+        ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Other", true));
+        registry.WriteString("ErrorPath", "/elsewhere");
+    }
+
+    GeneralSettings values{"/kept", 5, 2, "French"};
+    EXPECT_FALSE(ReadGeneralSettings(hive, values));
+    EXPECT_EQ(values.errorLogDir, "/kept");
+    EXPECT_EQ(values.pollSecs, 5);
+    EXPECT_EQ(values.maxInSpoolers, 2);
+    EXPECT_EQ(values.language, "French");
+}
