@@ -21,10 +21,11 @@
 #include "app/server_options.h"
 #include "core/locale_info.h"
 #include "core/program_files.h"
-#include "settings/file_types.h"
+#include "platform/general_settings.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "settings/file_types.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 
@@ -76,8 +77,6 @@ const char* kUsage =
     "Booleans are 1 or 0; printers are 'default', 'NONE' (the type is not collected) or a CUPS queue name\n"
     "as 'lpstat -p' lists it; an empty *MoveDir means printed files are deleted.\n"
     "Example: kelvane-settings add Office Path=/srv/print/in TifMoveDir=/srv/print/done WriteLogEntry=1\n";
-
-const char* kMachineKey = "\\SOFTWARE\\TARNWICK\\DavodavOvi";
 
 std::string Try() {
     return "Try 'kelvane-settings --help'.\n";
@@ -442,22 +441,15 @@ int Tool::General(const std::vector<std::string>& args) {
         err_ << "Cannot read the general settings " << hive_ << ": " << reason << "; nothing was changed.\n";
         return 1;
     }
-    std::string errorPath, language;
-    int pollSecs = 1, maxInSpoolers = 0;
+    GeneralSettings values;
     try {
-        Registry registry(hive_);
-        if (registry.OpenKey(kMachineKey, false)) {
-            try {
-                errorPath = registry.ReadString("ErrorPath");
-                pollSecs = registry.ReadInteger("PollSecs");
-                maxInSpoolers = registry.ReadInteger("MaxInSpoolers");
-                language = registry.ReadString("Language");
-            } catch (const std::exception&) {
-            }
-        }
+        ReadGeneralSettings(hive_, values);
+        std::string& errorPath = values.errorLogDir;
+        std::string& language = values.language;
         if (args.size() == 1) {
-            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << pollSecs
-                 << "\nMaxInSpoolers=" << maxInSpoolers << "\nLanguage=" << language << "\n";
+            out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << static_cast<long long>(values.pollSecs)
+                 << "\nMaxInSpoolers=" << static_cast<long long>(values.maxInSpoolers)
+                 << "\nLanguage=" << language << "\n";
             return 0;
         }
         bool ok = true;
@@ -477,7 +469,7 @@ int Tool::General(const std::vector<std::string>& args) {
                 language = value;
             } else if (name == "PollSecs") {
                 if (StrictNumber(value, number) && number >= 1 && number <= 2419200) {
-                    pollSecs = static_cast<int>(number);
+                    values.pollSecs = static_cast<double>(number);
                 } else {
                     err_ << "PollSecs=" << value
                          << ": expected a whole number of seconds from 1 to 2419200\n";
@@ -485,7 +477,7 @@ int Tool::General(const std::vector<std::string>& args) {
                 }
             } else if (name == "MaxInSpoolers") {
                 if (StrictNumber(value, number) && number >= 0 && number <= 10000) {
-                    maxInSpoolers = static_cast<int>(number);
+                    values.maxInSpoolers = static_cast<double>(number);
                 } else {
                     err_ << "MaxInSpoolers=" << value
                          << ": expected a whole number from 0 to 10000 (0: no limit)\n";
@@ -500,14 +492,10 @@ int Tool::General(const std::vector<std::string>& args) {
         if (!ok) {
             return 1;
         }
-        if (!registry.OpenKey(kMachineKey, true)) {
+        if (!WriteGeneralSettings(hive_, values)) {
             err_ << "Cannot open the general settings\n";
             return 1;
         }
-        registry.WriteString("ErrorPath", errorPath);
-        registry.WriteInteger("PollSecs", pollSecs);
-        registry.WriteInteger("MaxInSpoolers", maxInSpoolers);
-        registry.WriteString("Language", language);
         KeepOwner(hive_);
         if (std::string problem = FolderWarning(errorPath.empty() ? "/" : errorPath); !problem.empty()) {
             err_ << "warning: ErrorPath " << (errorPath.empty() ? "/" : errorPath) << " " << problem << "\n";
@@ -533,7 +521,7 @@ int Tool::CheckAll() {
         std::string errorPath;
         try {
             Registry registry(hive_);
-            if (registry.OpenKey(kMachineKey, false)) {
+            if (registry.OpenKey(GeneralSettings::kMachineKey, false)) {
                 errorPath = registry.ReadString("ErrorPath");
                 if (!registry.ValueExists("PollSecs")) {
                     err_ << "warning: the general settings have no PollSecs; the server polls every second\n";

@@ -1,5 +1,5 @@
 // The server's controller: owns the settings list, the queue, the timers and the busy flags that keep
-// collection, processing and printing apart, applies the general settings (queue/general_settings.h) and
+// collection, processing and printing apart, applies the general settings (platform/general_settings.h) and
 // schedules the passes. It works without any window; a main window shows it and calls it, and changes its
 // state only through the methods below.
 #pragma once
@@ -16,7 +16,7 @@
 #include "queue/disposition.h"
 #include "queue/error_file.h"
 #include "queue/folder_monitor.h"
-#include "queue/general_settings.h"
+#include "platform/general_settings.h"
 #include "queue/queue_model.h"
 #include "queue/timer_list.h"
 #include "settings/settings_ll.h"

@@ -8,6 +8,7 @@
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
 #include "engines/job/engine_table.h"
+#include "engines/job/print_output.h"
 #include "platform/printers.h"
 #include "platform/stop_request.h"
 #include "queue/locked_name.h"
@@ -115,7 +116,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
             outcome = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
-            if (outcome == JobOutcome::Failed && printerName != kBuiltinPdfPrinter) {
+            if (outcome == JobOutcome::Failed && PrintOutput::NeedsScheduler(printerName)) {
                 // A scheduler that went away during the job is not the file's fault.
                 schedulerCheckedThisPass_ = false;
                 if (!PrinterReachable(printerName)) {
@@ -205,7 +206,7 @@ void JobProcessor::SetAside(const QueueRow& row, const std::string& lockedPath, 
 }
 
 bool JobProcessor::PrinterReachable(const std::string& printerName) {
-    if (printerName == kBuiltinPdfPrinter) {
+    if (!PrintOutput::NeedsScheduler(printerName)) {
         return true;
     }
     if (!schedulerCheckedThisPass_) {

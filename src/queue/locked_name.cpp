@@ -21,10 +21,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-bool CarriesLockMarker(const std::string& fileName) {
-    return fileName.find(kMarker) != std::string::npos;
-}
-
 std::string UnmarkedPath(const std::string& lockedPath) {
     const size_t start = NameStart(lockedPath);
     std::optional<LockedName> locked = LockedName::Parse(std::string(), lockedPath.substr(start));

@@ -6,18 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "core/lock_marker.h"
 #include "queue/queue_row.h"
-
-// What a locked file name carries between its base name and its type.
-inline constexpr const char* LockMarker = "_kv@lk_";
 
 // `name` in `folder`, with one "/" between them. An empty folder is the root folder ("/name"), as a
 // collection pass on an empty path has always locked its files there.
 std::string JoinPath(const std::string& folder, const std::string& name);
-
-// True when the file name carries the marker: a file under such a name is queued (or was, by a server
-// that is gone), and no mask collects it again.
-bool CarriesLockMarker(const std::string& fileName);
 
 // The path of a locked path with its marker made a full stop: F/B_kv@lk_T becomes F/B.T. Only the last
 // file name of the path is looked at, so a folder whose name holds the marker stays as it is; a path that

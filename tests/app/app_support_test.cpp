@@ -16,6 +16,8 @@
 #include "core/version.h"
 #include "platform/single_instance.h"
 #include "settings/setting_fields.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -121,9 +123,8 @@ TEST(FieldHelpTest, EveryFieldHasAGroupAndAMeaning) {
 }
 
 TEST(FolderReportTest, ReportsOnceWhenAFolderBecomesUnusableAndOnceWhenItIsBack) {
-    std::string pattern = (fs::temp_directory_path() / "kelvane-report-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string in = pattern + "/in";
+    const TempDir dir("kelvane-report");
+    const std::string in = dir.File("in");
 
     SettingsLL settings;
     auto* setting = new SettingsLLEntry();
@@ -151,12 +152,11 @@ TEST(FolderReportTest, ReportsOnceWhenAFolderBecomesUnusableAndOnceWhenItIsBack)
     report.Check(settings);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], "setting Office: collection folder " + in + " is not a folder");
-    fs::remove_all(pattern);
 }
 
 TEST(FolderAccessTest, WritableIsJudgedForTheServiceAccount) {
-    std::string pattern = (fs::temp_directory_path() / "kelvane-access-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const TempDir dir("kelvane-access");
+    const std::string pattern = dir.Path();
     fs::permissions(pattern, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     ServiceAccount me = ServiceAccount::Current();
@@ -168,5 +168,4 @@ TEST(FolderAccessTest, WritableIsJudgedForTheServiceAccount) {
     fs::permissions(pattern, fs::perms::group_write, fs::perm_options::add);
     EXPECT_EQ(FolderProblem(pattern, other), "");
     EXPECT_EQ(FolderProblem(pattern + "/missing", me), "does not exist");
-    fs::remove_all(pattern);
 }

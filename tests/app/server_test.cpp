@@ -22,28 +22,19 @@
 #include "core/version.h"
 #include "platform/single_instance.h"
 #include "queue/controller.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "server_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
 class ServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
-        std::string pattern = (fs::temp_directory_path() / "kelvane-server-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
+        EnsureQtApplication<QCoreApplication>();
+        folder_ = dir_.Slashed();
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // Runs the settings tool on its own thread while this thread serves the socket, as a second process
     // would; returns its exit code.
@@ -67,6 +58,7 @@ class ServerTest : public ::testing::Test {
         return code;
     }
 
+    TempDir dir_{"kelvane-server"};
     std::string folder_;
 };
 

@@ -11,17 +11,15 @@
 #include <sstream>
 
 #include "core/version.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 class SettingsToolTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-tool-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
+        folder_ = dir_.Slashed();
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     int Run(std::vector<std::string> args, const std::string& input = {}) {
         std::istringstream in(input);
@@ -30,6 +28,7 @@ class SettingsToolTest : public ::testing::Test {
         return RunSettingsTool(args, folder_, in, out_, err_);
     }
 
+    TempDir dir_{"kelvane-tool"};
     std::string folder_;
     std::ostringstream out_, err_;
 };

@@ -16,22 +16,16 @@
 
 #include <cstring>
 
+#include "support/qt_application.h"
+
 namespace {
 
 using ::testing::ElementsAre;
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "single_instance_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
 class SingleInstanceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        App();
+        EnsureQtApplication<QCoreApplication>();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         serverName_ = QStringLiteral("kelvane-test-%1-%2").arg(getpid()).arg(QString::fromUtf8(info->name()));
     }
@@ -113,7 +107,7 @@ TEST(SingleInstanceNameTest, DefaultNameIsPerUserAndPrefersTheRuntimeFolder) {
     EXPECT_EQ(SingleInstance::DefaultServerName(),
               runtime.path() + QStringLiteral("/kelvane-%1").arg(getuid()));
     // The default name works as a server name.
-    App();
+    EnsureQtApplication<QCoreApplication>();
     SingleInstance primary;
     ASSERT_TRUE(primary.BecomePrimary());
     EXPECT_TRUE(SingleInstance::SendToPrimary(QStringLiteral("show")));

@@ -8,7 +8,7 @@
 
 class ControllerTest : public ::testing::Test {
   protected:
-    void SetUp() override { EnsureQtApplication(); }
+    void SetUp() override { EnsureQtApplication<QCoreApplication>(); }
 
     Controller::Locations Locations() const {
         return {program_.Path() + "/", program_ / "machine.ini", program_ / "user.ini"};
@@ -29,7 +29,7 @@ class ControllerTest : public ::testing::Test {
     }
 
     // A started controller with one setting collecting from `in`, taking files of any age.
-    std::unique_ptr<Controller> StartCollecting(const TempFolder& in) const {
+    std::unique_ptr<Controller> StartCollecting(const TempDir& in) const {
         SaveOneSetting(in.Path());
         auto controller = std::make_unique<Controller>(Locations());
         controller->Start();
@@ -37,7 +37,7 @@ class ControllerTest : public ::testing::Test {
         return controller;
     }
 
-    TempFolder program_;
+    TempDir program_;
 };
 
 TEST_F(ControllerTest, FirstStartUsesTheDefaultsAndCreatesTheDataFile) {
@@ -94,7 +94,7 @@ TEST_F(ControllerTest, GeneralSettingsAreReadUntilAValueIsMissingOrMistyped) {
 }
 
 TEST_F(ControllerTest, TheSettingsDialogRoundTrip) {
-    TempFolder in;
+    TempDir in;
     SaveOneSetting(in.Path());
     Controller controller(Locations());
     controller.Start();
@@ -130,7 +130,7 @@ TEST_F(ControllerTest, TheSettingsDialogRoundTrip) {
 }
 
 TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
-    TempFolder in;
+    TempDir in;
     std::unique_ptr<Controller> started = StartCollecting(in);
     Controller& controller = *started;
     WriteFile(in / "a.tif");
@@ -172,7 +172,7 @@ TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
 }
 
 TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
-    TempFolder in;
+    TempDir in;
     std::unique_ptr<Controller> started = StartCollecting(in);
     Controller& controller = *started;
     WriteFile(in / "a.tif");
@@ -185,7 +185,7 @@ TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
     ASSERT_NE(controller.Monitor().ClaimOf(locked), nullptr);
 
     // A second name for the same file shows whether this server still holds it once the locked name is gone.
-    TempFolder elsewhere;
+    TempDir elsewhere;
     ASSERT_EQ(::link(locked.c_str(), (elsewhere / "a").c_str()), 0);
     EXPECT_FALSE(FileClaim::Take(elsewhere / "a").Valid());
 

@@ -33,7 +33,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 TEST(DisposeFile, NeverReplacesAnythingAtTheDestination) {
-    TempFolder in, out, outside;
+    TempDir in, out, outside;
     RecordingErrors errors;
     Disposition disposition(errors);
     WriteFile(out / "report.TIFF", "older and longer");
@@ -59,7 +59,7 @@ TEST(DisposeFile, NeverReplacesAnythingAtTheDestination) {
 }
 
 TEST(DisposeFile, AMissingOrLoopingDestinationFolderIsReportedAndTheFileUntouched) {
-    TempFolder in;
+    TempDir in;
     RecordingErrors errors;
     Disposition disposition(errors);
     WriteFile(in / "scan_kv@lk_TIFF");
@@ -81,7 +81,7 @@ TEST(DisposeFile, AcrossFileSystemsTheCopyIsCompleteBeforeItGetsItsName) {
         shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
         GTEST_SKIP() << "needs /dev/shm on another file system";
     }
-    TempFolder in;
+    TempDir in;
     std::string out = "/dev/shm/kelvane-dispose-XXXXXX";
     ASSERT_NE(::mkdtemp(out.data()), nullptr);
     RecordingErrors errors;
@@ -105,7 +105,7 @@ TEST(DisposeFile, AFullDiskKeepsTheSourceAndEveryArchivedFile) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
-    TempFolder in, mountPoint;
+    TempDir in, mountPoint;
     if (std::system(("mount -t tmpfs -o size=64k kelvane-full " + mountPoint.Path() + " 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     }
@@ -123,7 +123,7 @@ TEST(DisposeFile, AFullDiskKeepsTheSourceAndEveryArchivedFile) {
 }
 
 TEST(SetAside, MovesIntoTheFailedFolderUnderAFreeName) {
-    TempFolder in, outside;
+    TempDir in, outside;
     RecordingErrors errors;
     Disposition disposition(errors);
     WriteFile(in / "a_kv@lk_PNG", "one");
@@ -133,7 +133,7 @@ TEST(SetAside, MovesIntoTheFailedFolderUnderAFreeName) {
     EXPECT_EQ(ReadText(in / "failed/a.b.png"), "one");
 
     // A link planted as "failed" does not lead the file out of the collection folder.
-    TempFolder other;
+    TempDir other;
     fs::create_directory_symlink(outside.Path(), other / "failed");
     WriteFile(other / "x_kv@lk_PNG");
     EXPECT_EQ(disposition.SetAside(other / "x_kv@lk_PNG", other.Path(), "x.png"), "");
@@ -142,7 +142,7 @@ TEST(SetAside, MovesIntoTheFailedFolderUnderAFreeName) {
 }
 
 TEST(PrintLog, LinesAreAppendedUnderTheRenameLock) {
-    TempFolder in;
+    TempDir in;
     RecordingErrors errors;
     Disposition disposition(errors);
 
@@ -163,7 +163,7 @@ TEST(PrintLog, LinesAreAppendedUnderTheRenameLock) {
 }
 
 TEST(PrintLog, ControlCharactersCannotForgeALineAndALinkIsNotWrittenThrough) {
-    TempFolder in, outside;
+    TempDir in, outside;
     RecordingErrors errors;
     Disposition disposition(errors);
     disposition.WriteLogLine(in.Path() + "/", in / "x\r\nMon Jan 01 00:00:00 2001 forged.TXT");
@@ -171,7 +171,7 @@ TEST(PrintLog, ControlCharactersCannotForgeALineAndALinkIsNotWrittenThrough) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(25), in / "x\\x0D\\x0AMon Jan 01 00:00:00 2001 forged.TXT\r");
 
-    TempFolder linked;
+    TempDir linked;
     WriteFile(outside / "victim", "untouched");
     fs::create_symlink(outside / "victim", linked / "print.log");
     disposition.WriteLogLine(linked.Path() + "/", linked / "a.TXT");
@@ -179,7 +179,7 @@ TEST(PrintLog, ControlCharactersCannotForgeALineAndALinkIsNotWrittenThrough) {
 }
 
 TEST(PrintLog, ACompanionLeftByAKilledWriterIsTakenBackAtOnceAHeldOneIsNot) {
-    TempFolder in;
+    TempDir in;
     RecordingErrors errors;
     // A writer killed while it held the log: "print.tmp" stays, unlocked, a few seconds old.
     WriteFile(in / "print.tmp", "earlier\r\n", 3);
@@ -211,7 +211,7 @@ TEST(PrintLog, ACompanionLeftByAKilledWriterIsTakenBackAtOnceAHeldOneIsNot) {
 }
 
 TEST(PrintLog, GivesUpAfterTwentyAttempts) {
-    TempFolder in;
+    TempDir in;
     RecordingErrors errors;
     Disposition disposition(errors, LogLockPolicy{20, 1, 30});
     WriteFile(in / "print.log", "kept\r\n");
@@ -226,7 +226,7 @@ TEST(PrintLog, GivesUpAfterTwentyAttempts) {
 }
 
 TEST(PrintLog, TwoProcessesAppendingLoseNoLine) {
-    TempFolder in;
+    TempDir in;
     constexpr int kLines = 500;
     pid_t children[2];
     for (int writer = 0; writer < 2; ++writer) {
@@ -258,7 +258,7 @@ TEST(PrintLog, TwoProcessesAppendingLoseNoLine) {
 }
 
 TEST(ErrorFileTest, LinesGoToTheFileOrToStandardError) {
-    TempFolder folder;
+    TempDir folder;
     for (std::string path : {folder.Path(), folder.Path() + "/"}) {
         ErrorFile errors(path);
         EXPECT_EQ(errors.Path(), folder / "kelvane_errors.err");

@@ -18,7 +18,7 @@ TEST_F(CollectionTest, LockedNamesFollowTheBaseNameRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         for (const char* folder : {"", "/"}) {
-            TempFolder place;
+            TempDir place;
             WriteFile(place / c.file);
             auto result = monitor_.LockFile(c.file, place.Path() + folder, c.type);
             EXPECT_EQ(result.baseName, c.base);
@@ -111,7 +111,7 @@ TEST_F(CollectionTest, TheUnlockPassGivesLockedFilesTheirNamesBack) {
     WriteFile(folder_ / "twice_kv@lk_TXT", "locked");
     WriteFile(folder_ / "twice.TXT", "waiting");
     // A folder that is not a collection folder of any setting is not visited.
-    TempFolder elsewhere;
+    TempDir elsewhere;
     WriteFile(elsewhere / "x_kv@lk_PDF");
 
     monitor_.MonitorFolders(true);
@@ -136,7 +136,7 @@ TEST_F(CollectionTest, AFileStrandedByACrashIsCollectedAgainByTheDefaultMask) {
 }
 
 TEST_F(CollectionTest, LinksAndOverlongNamesAreNeverLockedAndReportedOnce) {
-    TempFolder outside;
+    TempDir outside;
     WriteFile(outside / "secret.txt", "not for you");
     ::chmod((outside / "secret.txt").c_str(), 0400);
     fs::create_symlink(outside / "secret.txt", folder_ / "evil.txt");
@@ -179,7 +179,7 @@ TEST_F(CollectionTest, TheUnlockPassLeavesFilesThatALiveServerHolds) {
 }
 
 TEST_F(CollectionTest, PendingMovesRunAndEmptyTheList) {
-    TempFolder target;
+    TempDir target;
     WriteFile(folder_ / "mail.eml", "message");
     std::vector<std::string> moves{(folder_ / "mail.eml") + "|" + (target / "mail.eml"),
                                    (folder_ / "missing") + "|" + (target / "missing")};

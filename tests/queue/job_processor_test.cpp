@@ -9,7 +9,7 @@
 class JobProcessorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnsureQtApplication();
+        EnsureQtApplication<QCoreApplication>();
         controller_ = std::make_unique<Controller>(
             Controller::Locations{program_.Path() + "/", program_ / "machine.ini", program_ / "user.ini"});
         controller_->Errors().SetErrorPath(program_.Path());
@@ -64,7 +64,7 @@ class JobProcessorTest : public ::testing::Test {
     std::string ErrorLines() const { return ReadText(program_ / "kelvane_errors.err"); }
     void TearDown() override { ClearStopRequest(); }
 
-    TempFolder program_, in_, out_;
+    TempDir program_, in_, out_;
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<JobProcessor> processor_;
     SettingsLLEntry* setting_ = nullptr;
@@ -207,7 +207,7 @@ TEST_F(JobProcessorTest, AJobFailingBecauseTheSchedulerWentAwayWaits) {
 }
 
 TEST_F(JobProcessorTest, AQueuedFileSwappedForALinkIsNotPrinted) {
-    TempFolder outside;
+    TempDir outside;
     WriteFile(outside / "secret", "not for you");
     WriteFile(in_ / "swap.png");
     ASSERT_EQ(controller_->Monitor().LockFile("swap.png", in_.Path(), "PNG").baseName, "swap");

@@ -15,36 +15,11 @@
 
 #include "queue/folder_monitor.h"
 #include "settings/setting_fields.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
-inline void EnsureQtApplication() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "queue_test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-}
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kelvane-queue-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // Writes a file whose modification time lies `ageSeconds` in the past.
 inline void WriteFile(const std::string& path, const std::string& content = "data", int ageSeconds = 60) {
@@ -72,7 +47,7 @@ inline std::string ReadText(const std::string& path) {
 class CollectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnsureQtApplication();
+        EnsureQtApplication<QCoreApplication>();
         setting_ = AddSetting("Office", folder_.Path());
     }
 
@@ -95,7 +70,7 @@ class CollectionTest : public ::testing::Test {
         return rows;
     }
 
-    TempFolder folder_;
+    TempDir folder_;
     SettingsLL settings_;
     QueueModel queue_;
     int maxInSpoolers_ = 0;

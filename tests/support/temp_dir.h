@@ -31,6 +31,7 @@ class TempDir {
     // The folder with a final "/", as the program folder and collection folders are passed.
     std::string Slashed() const { return path_ + "/"; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return File(name); }
 
     std::string Write(const std::string& name, const std::string& content) const {
         std::string path = File(name);

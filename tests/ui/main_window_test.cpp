@@ -22,20 +22,13 @@
 #include "queue/controller.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 #include "ui/settings_overview_dialog.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void EnsureApplication() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "ui_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 struct Message {
     QString caption;
@@ -46,16 +39,13 @@ struct Message {
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnsureApplication();
-        char pattern[] = "/tmp/kelvane-ui-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        program_ = pattern;
+        EnsureQtApplication<QApplication>();
+        program_ = programDir_.Path();
         fs::create_directory(Folder());
     }
     void TearDown() override {
         window_.reset();
         controller_.reset();
-        fs::remove_all(program_);
     }
 
     std::string Folder() const { return program_ + "/in"; }
@@ -122,6 +112,7 @@ class MainWindowTest : public ::testing::Test {
         }
     }
 
+    TempDir programDir_{"kelvane-ui"};
     std::string program_;
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<MainWindow> window_;

@@ -17,16 +17,9 @@
 #include "queue/controller.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 #include "ui/user_prompts.h"
-
-inline void EnsureApplication() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "ui_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 struct ShownMessage {
     QString caption;
@@ -37,16 +30,11 @@ struct ShownMessage {
 class UiFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        EnsureApplication();
-        char pattern[] = "/tmp/kelvane-ui-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        program_ = pattern;
+        EnsureQtApplication<QApplication>();
+        program_ = programDir_.Path();
         std::filesystem::create_directory(program_ + "/in");
     }
-    void TearDown() override {
-        controller_.reset();
-        std::filesystem::remove_all(program_);
-    }
+    void TearDown() override { controller_.reset(); }
 
     std::string DataFile() const { return program_ + "/" + kSettingsFileName; }
 
@@ -104,6 +92,7 @@ class UiFixture : public ::testing::Test {
         return Names(list);
     }
 
+    TempDir programDir_{"kelvane-ui"};
     std::string program_;
     std::unique_ptr<Controller> controller_;
     std::vector<ShownMessage> messages_;

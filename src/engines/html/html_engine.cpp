@@ -18,6 +18,7 @@
 
 #include "engines/job/engine_frame.h"
 #include "core/file_utils.h"
+#include "core/lock_marker.h"
 #include "engines/job/file_bytes.h"
 #include "engines/html/served_document.h"
 #include "engines/job/printer.h"
@@ -27,10 +28,6 @@
 namespace {
 
 constexpr int kLabelOffset = 10;  // device pixels from the header's or footer's top-left corner
-
-// A file under a locked name is another queued job (see doc/locked-names.md): a page may show it, but using
-// it as an image must not move or delete it.
-constexpr const char* kLockMarker = "_kv@lk_";
 
 // What an unstyled page looks like.
 constexpr const char* kDefaultStyleSheet =
@@ -178,7 +175,9 @@ bool PrintHTML(EngineContext& context, const std::string& path, const std::strin
         LoadPage(document, device, path, geometry.content.size());
         PrintPages(context, document, geometry, options, displayPath);
         for (const std::string& image : document.ServedFiles()) {
-            if (image.find(kLockMarker, image.find_last_of('/')) == std::string::npos) {
+            // A file under a locked name is another queued job (see doc/locked-names.md): a page may show
+            // it, but using it as an image must not move or delete it.
+            if (!CarriesLockMarker(image.substr(image.find_last_of('/') + 1))) {
                 DisposeOfImage(image, options.imageMoveDir, options.leaveImages);
             }
         }

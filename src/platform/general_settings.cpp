@@ -1,4 +1,4 @@
-#include "queue/general_settings.h"
+#include "platform/general_settings.h"
 
 #include "platform/registry.h"
 

@@ -1,10 +1,12 @@
-#include "queue/general_settings.h"
+#include "platform/general_settings.h"
+
+#include <gtest/gtest.h>
 
 #include "platform/registry.h"
-#include "queue_fixture.h"
+#include "support/temp_dir.h"
 
 TEST(GeneralSettings, WrittenValuesAreReadBackAsWholeNumbers) {
-    TempFolder program;
+    TempDir program;
     const std::string hive = program / "machine.ini";
     ASSERT_TRUE(WriteGeneralSettings(hive, {"/var/log/kelvane", 30.7, 4.9, "German"}));
 
@@ -17,7 +19,7 @@ TEST(GeneralSettings, WrittenValuesAreReadBackAsWholeNumbers) {
 }
 
 TEST(GeneralSettings, WithoutTheKeyNothingIsRead) {
-    TempFolder program;
+    TempDir program;
     const std::string hive = program / "machine.ini";
     {
         Registry registry(hive);
