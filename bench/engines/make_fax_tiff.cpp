@@ -25,7 +25,7 @@ constexpr int kHeight = 2200;
 // Rows of one page with 1 = white, most significant bit first.
 using Page = std::vector<std::vector<std::uint8_t>>;
 
-Page FromRaster(const kelvane::BilevelRaster& raster) {
+Page FromRaster(const BilevelRaster& raster) {
     Page page;
     for (int y = 0; y < raster.Height(); ++y) {
         page.emplace_back(raster.Row(y), raster.Row(y) + raster.BytesPerRow());
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::vector<Page> texts;
     for (int i = 0; i < kDistinct; ++i) {
         texts.push_back(fonts ? FontPage(i + 1)
-                              : FromRaster(kelvane::test::MakeTextPage(kWidth, kHeight,
+                              : FromRaster(MakeTextPage(kWidth, kHeight,
                                                                        static_cast<std::uint32_t>(i + 1))));
     }
     TIFF* tiff = TIFFOpen(argv[2], "w");

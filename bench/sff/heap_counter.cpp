@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace kelvane::bench {
-
 namespace {
 
 std::atomic<std::size_t> in_use{0};
@@ -45,23 +43,21 @@ void ResetHeapPeak() {
     peak.store(in_use.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
-}  // namespace kelvane::bench
-
 void* operator new(std::size_t size) {
-    return kelvane::bench::Allocate(size);
+    return Allocate(size);
 }
 void* operator new[](std::size_t size) {
-    return kelvane::bench::Allocate(size);
+    return Allocate(size);
 }
 void operator delete(void* p) noexcept {
-    kelvane::bench::Free(p);
+    Free(p);
 }
 void operator delete[](void* p) noexcept {
-    kelvane::bench::Free(p);
+    Free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    kelvane::bench::Free(p);
+    Free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    kelvane::bench::Free(p);
+    Free(p);
 }

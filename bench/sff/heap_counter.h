@@ -4,11 +4,7 @@
 
 #include <cstddef>
 
-namespace kelvane::bench {
-
 std::size_t HeapInUse();
 // The highest HeapInUse() since the last ResetHeapPeak().
 std::size_t HeapPeak();
 void ResetHeapPeak();
-
-}  // namespace kelvane::bench

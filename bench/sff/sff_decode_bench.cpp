@@ -19,7 +19,6 @@
 #include "sff_builder.h"
 #include "text_page.h"
 
-namespace kelvane {
 namespace {
 
 constexpr int kPages = 100;
@@ -46,10 +45,10 @@ class Documents {
         tiff = (dir_ / "g3.tif").string();
 
         std::vector<BilevelRaster> pages;
-        test::SffBuilder records;
-        test::SffBuilder coded;
+        SffBuilder records;
+        SffBuilder coded;
         for (int i = 0; i < kPages; ++i) {
-            pages.push_back(test::MakeTextPage(kWidth, kHeight, static_cast<std::uint32_t>(i + 1)));
+            pages.push_back(MakeTextPage(kWidth, kHeight, static_cast<std::uint32_t>(i + 1)));
             records.Page(kWidth, 1).Rows(pages.back(), true);
             coded.Page(kWidth, 1).Rows(pages.back(), false);
         }
@@ -59,7 +58,7 @@ class Documents {
         for (const BilevelRaster& page : pages) {
             pointers.push_back(&page);
         }
-        test::WriteG3Tiff(tiff, pointers);
+        WriteG3Tiff(tiff, pointers);
     }
     ~Documents() {
         std::error_code ignored;
@@ -150,13 +149,13 @@ void ListSff(benchmark::State& state, const std::string& path) {
     double kept = 0;
     double peak = 0;
     for (auto _ : state) {
-        const std::size_t before = bench::HeapInUse();
-        bench::ResetHeapPeak();
+        const std::size_t before = HeapInUse();
+        ResetHeapPeak();
         {
             TSFFFile file;
             file.SetFilename(path);
-            kept = static_cast<double>(bench::HeapInUse() - before);
-            peak = static_cast<double>(bench::HeapPeak() - before);
+            kept = static_cast<double>(HeapInUse() - before);
+            peak = static_cast<double>(HeapPeak() - before);
             benchmark::DoNotOptimize(file.GetPageCount());
         }
     }
@@ -182,6 +181,4 @@ BENCHMARK(BM_SffListWhiteLineRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SffListAllLinesCoded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace kelvane
-
 BENCHMARK_MAIN();

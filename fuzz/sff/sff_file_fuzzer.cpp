@@ -15,7 +15,7 @@ namespace {
 // each run cheap: larger pages go through the size check only.
 constexpr std::size_t kMaxRasterBytes = std::size_t{4} << 20;
 
-class BytesFile : public kelvane::TSFFFile {
+class BytesFile : public TSFFFile {
   public:
     BytesFile(const std::uint8_t* data, std::size_t size)
         : bytes_(reinterpret_cast<const char*>(data), size) {}
@@ -36,10 +36,10 @@ void Check(bool condition) {
     }
 }
 
-void Decode(kelvane::TSFFGraphic& page) {
+void Decode(TSFFGraphic& page) {
     try {
-        const kelvane::TSFFImage& image = *page.Image();
-        const kelvane::BilevelRaster raster = kelvane::DecompressSFFPage(image, kMaxRasterBytes);
+        const TSFFImage& image = *page.Image();
+        const BilevelRaster raster = DecompressSFFPage(image, kMaxRasterBytes);
         if (raster.IsEmpty()) {
             return;
         }
@@ -50,7 +50,7 @@ void Decode(kelvane::TSFFGraphic& page) {
         // The cached path must agree with the direct one.
         Check(page.GetBitmap().Data() == raster.Data());
         Check(page.HasBitmap());
-    } catch (const kelvane::ESFF&) {
+    } catch (const ESFF&) {
         Check(!page.HasBitmap());
     }
 }
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BytesFile file(data, size);
     try {
         file.List();
-    } catch (const kelvane::ESFF&) {
+    } catch (const ESFF&) {
     } catch (const std::ios_base::failure&) {
     }
     for (int i = 0; i < file.GetPageCount(); ++i) {
@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
-    kelvane::TSFFGraphic page;
+    TSFFGraphic page;
     try {
         page.ReadStream(static_cast<int>(size % 64) + 1, stream);  // small buffers: many refills
-    } catch (const kelvane::ESFF&) {
+    } catch (const ESFF&) {
         return 0;
     }
     Decode(page);

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-namespace kelvane {
-
 BilevelRaster::BilevelRaster(int width, int height) {
     if (width < 0 || height < 0) {
         throw std::length_error("BilevelRaster: negative size");
@@ -13,5 +11,3 @@ BilevelRaster::BilevelRaster(int width, int height) {
     bytes_per_row_ = static_cast<int>((static_cast<std::int64_t>(width) + 7) / 8);
     data_.assign(static_cast<std::size_t>(bytes_per_row_) * static_cast<std::size_t>(height), 0);
 }
-
-}  // namespace kelvane

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelvane {
-
 class BilevelRaster {
   public:
     BilevelRaster() = default;
@@ -44,5 +42,3 @@ class BilevelRaster {
     int y_dpi_ = 0;
     std::vector<std::uint8_t> data_;
 };
-
-}  // namespace kelvane

@@ -4,11 +4,7 @@
 
 #include <stdexcept>
 
-namespace kelvane {
-
 class ESFF : public std::runtime_error {
   public:
     explicit ESFF(const char* message) : std::runtime_error(message) {}
 };
-
-}  // namespace kelvane

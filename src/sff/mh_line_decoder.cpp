@@ -8,8 +8,6 @@
 #include "sff/mh_tools.h"
 #include "sff/sff_consts.h"
 
-namespace kelvane {
-
 namespace {
 
 // Bits of one record, least significant bit first, through a 64-bit accumulator. Past the record the
@@ -120,5 +118,3 @@ void DecodeMHLine(const std::uint8_t* data, std::size_t length, int line_length,
         colour ^= 1;
     } while (x < line_length);
 }
-
-}  // namespace kelvane

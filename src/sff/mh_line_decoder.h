@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kelvane {
-
 // Decodes the `length` bytes at `data` (read least significant bit first, starting white) into
 // `row`, which must hold (line_length + 7) / 8 bytes that are all 0 (black): white runs are set to 1
 // bits. A run reaching past the line is cut at line_length, and decoding stops there; bytes left in
@@ -16,5 +14,3 @@ namespace kelvane {
 // matches, SSFFMakeUpWithoutTC when a make-up code is not followed by a terminating code of its colour
 // and SSFFUnexpectedStreamEnd when a code runs past the record's last bit.
 void DecodeMHLine(const std::uint8_t* data, std::size_t length, int line_length, std::uint8_t* row);
-
-}  // namespace kelvane

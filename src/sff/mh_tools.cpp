@@ -3,8 +3,6 @@
 #include <iterator>
 #include <vector>
 
-namespace kelvane {
-
 namespace {
 
 // Codes are written here as T.4 prints them, first bit on the left, and reversed on the way in.
@@ -197,5 +195,3 @@ const MHLookupEntry* MHLookupTable(MHColour colour) {
     static const std::vector<MHLookupEntry> black = BuildTable(MHColour::Black, kMHBlackLookupBits);
     return colour == MHColour::White ? white.data() : black.data();
 }
-
-}  // namespace kelvane

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <span>
 
-namespace kelvane {
-
 enum class MHColour : std::uint8_t { White = 0, Black = 1 };
 
 struct MHCode {
@@ -49,5 +47,3 @@ inline constexpr int kMHBlackLookupBits = 13;
 
 // The table for a colour, with 1 << kMH<Colour>LookupBits entries indexed by the low window bits.
 const MHLookupEntry* MHLookupTable(MHColour colour);
-
-}  // namespace kelvane

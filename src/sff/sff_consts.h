@@ -2,8 +2,6 @@
 // one of these texts verbatim, so callers can write it to the error file as it stands.
 #pragma once
 
-namespace kelvane {
-
 inline constexpr const char SSFFInvalidFile[] = "SFF-File ist ungültig";
 inline constexpr const char SSFFEmptyImage[] = "Die SFF-Graphic ist leer";
 inline constexpr const char SSFFIllegalLineCoding[] = "illegal line coding";
@@ -21,5 +19,3 @@ inline constexpr const char SSFFSFF[] = "Structured Fax File";
 // anything is allocated.
 inline constexpr const char SSFFNoCodeInWindow[] = "SFF line holds no MH code (only zero bits left)";
 inline constexpr const char SSFFPageTooLarge[] = "SFF page is too large to decode";
-
-}  // namespace kelvane

@@ -9,8 +9,6 @@
 #include "sff/sff_consts.h"
 #include "sff/sff_records.h"
 
-namespace kelvane {
-
 BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes) {
     if (image.LineCount() == 0) {
         return {};
@@ -85,5 +83,3 @@ BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes) {
     }
     return raster;
 }
-
-}  // namespace kelvane

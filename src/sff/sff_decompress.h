@@ -7,8 +7,6 @@
 #include "sff/bilevel_raster.h"
 #include "sff/sff_image.h"
 
-namespace kelvane {
-
 // Largest raster DecompressSFFPage builds by default. A real fax page needs well under a megabyte;
 // the limit only stops a hostile file from asking for gigabytes with a few white-line records.
 inline constexpr std::size_t kSFFMaxRasterBytes = std::size_t{256} << 20;
@@ -18,5 +16,3 @@ inline constexpr std::size_t kSFFMaxRasterBytes = std::size_t{256} << 20;
 // SSFFEmptyImage for a page with lines but no bytes, SSFFIllegalLineCoding for a user-information
 // record of length 0, SSFFPageTooLarge above max_bytes, and the errors of DecodeMHLine.
 BilevelRaster DecompressSFFPage(const TSFFImage& image, std::size_t max_bytes = kSFFMaxRasterBytes);
-
-}  // namespace kelvane

@@ -7,8 +7,6 @@
 #include "sff/sff_consts.h"
 #include "sff/sff_records.h"
 
-namespace kelvane {
-
 namespace {
 
 void ReadExact(std::istream& in, void* to, std::size_t count) {
@@ -73,5 +71,3 @@ void TSFFFile::ScanPages() {
         pages_.push_back(std::move(page));
     }
 }
-
-}  // namespace kelvane

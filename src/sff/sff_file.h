@@ -12,8 +12,6 @@
 
 #include "sff/sff_graphic.h"
 
-namespace kelvane {
-
 class TSFFFile {
   public:
     static constexpr std::size_t kDocumentHeaderSize = 20;
@@ -52,5 +50,3 @@ class TSFFFile {
     std::array<std::uint8_t, kDocumentHeaderSize> header_{};
     std::vector<std::unique_ptr<TSFFGraphic>> pages_;
 };
-
-}  // namespace kelvane

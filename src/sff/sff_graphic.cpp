@@ -5,8 +5,6 @@
 #include "sff/sff_decompress.h"
 #include "sff/sff_page_reader.h"
 
-namespace kelvane {
-
 namespace {
 
 const std::shared_ptr<const TSFFImage>& NoData() {
@@ -58,5 +56,3 @@ const BilevelRaster& TSFFGraphic::GetBitmap() {
     }
     return bitmap_;
 }
-
-}  // namespace kelvane

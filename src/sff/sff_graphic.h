@@ -10,8 +10,6 @@
 #include "sff/bilevel_raster.h"
 #include "sff/sff_image.h"
 
-namespace kelvane {
-
 class TSFFGraphic {
   public:
     // Buffer size of LoadFromStream and of ReadStream with a negative size.
@@ -60,5 +58,3 @@ class TSFFGraphic {
     BilevelRaster bitmap_;
     bool decoded_ = false;
 };
-
-}  // namespace kelvane

@@ -6,8 +6,6 @@
 #include "sff/sff_consts.h"
 #include "sff/sff_records.h"
 
-namespace kelvane {
-
 TSFFImage::TSFFImage(std::vector<std::uint8_t> bytes, std::int64_t line_count)
     : bytes_(std::move(bytes)), line_count_(line_count) {
     if (!bytes_.empty() && (bytes_.size() < 2 || bytes_[0] != kPageHeaderId ||
@@ -54,5 +52,3 @@ int TSFFImage::HorizontalResolution() const {
 std::size_t TSFFImage::FirstRecordOffset() const {
     return 2 + std::size_t{Header()[1]};
 }
-
-}  // namespace kelvane

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelvane {
-
 class TSFFImage {
   public:
     // A page without data: no bytes and no lines.
@@ -39,5 +37,3 @@ class TSFFImage {
     std::vector<std::uint8_t> bytes_;
     std::int64_t line_count_ = 0;
 };
-
-}  // namespace kelvane

@@ -6,8 +6,6 @@
 #include "sff/sff_consts.h"
 #include "sff/sff_records.h"
 
-namespace kelvane {
-
 namespace {
 
 std::uint32_t Le16(const std::uint8_t* p) {
@@ -137,5 +135,3 @@ std::size_t SFFPageReader::Fill() {
     in_.read(reinterpret_cast<char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
     return static_cast<std::size_t>(in_.gcount());
 }
-
-}  // namespace kelvane

@@ -11,8 +11,6 @@
 
 #include "sff/sff_image.h"
 
-namespace kelvane {
-
 class SFFPageReader {
   public:
     SFFPageReader(std::istream& in, std::size_t buffer_size);
@@ -43,5 +41,3 @@ class SFFPageReader {
     std::size_t capture_from_ = 0;  // first buffered byte of the page not yet kept
     std::vector<std::uint8_t> page_;
 };
-
-}  // namespace kelvane

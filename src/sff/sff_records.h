@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kelvane {
-
 inline constexpr std::uint8_t kPageHeaderId = 254;     // a page header record starts with this byte
 inline constexpr std::uint8_t kLongLine = 0;           // a line record with a 2-byte length follows
 inline constexpr std::uint8_t kLastShortLine = 216;    // 1..216: a line record of that many bytes
@@ -14,5 +12,3 @@ inline constexpr std::uint8_t kLastWhiteLines = 253;   // 217..253: that many mi
 inline constexpr std::uint8_t kUserInformation = 255;  // a user information record
 inline constexpr std::size_t kMinPageHeaderLength = 16;
 inline constexpr std::size_t kDocumentHeaderSize = 20;
-
-}  // namespace kelvane

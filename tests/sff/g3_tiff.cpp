@@ -6,8 +6,6 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kelvane::test {
-
 namespace {
 
 using TiffPtr = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
@@ -143,5 +141,3 @@ std::vector<std::vector<std::uint8_t>> ReadG3LineRecords(const std::string& path
     }
     return lines;
 }
-
-}  // namespace kelvane::test

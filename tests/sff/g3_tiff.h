@@ -9,8 +9,6 @@
 
 #include "sff/bilevel_raster.h"
 
-namespace kelvane::test {
-
 // One strip per page, GROUP3OPTIONS 0 (1-D, no fill bits), min-is-white, most significant bit first.
 void WriteG3Tiff(const std::string& path, const std::vector<const BilevelRaster*>& pages, int x_dpi = 204,
                  int y_dpi = 196);
@@ -21,5 +19,3 @@ std::vector<BilevelRaster> ReadTiffPages(const std::string& path);
 // The lines of page `page` of a TIFF written by WriteG3Tiff, taken from its raw strip: the bits
 // between consecutive EOL codes, repacked least significant bit first. At most `height` lines.
 std::vector<std::vector<std::uint8_t>> ReadG3LineRecords(const std::string& path, int page);
-
-}  // namespace kelvane::test

@@ -10,8 +10,6 @@
 
 #include "sff/sff_file.h"
 
-namespace kelvane::test {
-
 class MemorySFFFile : public TSFFFile {
   public:
     MemorySFFFile() = default;
@@ -35,5 +33,3 @@ class MemorySFFFile : public TSFFFile {
     bool in_memory_ = false;
     mutable int streams_opened_ = 0;
 };
-
-}  // namespace kelvane::test

@@ -4,8 +4,6 @@
 
 #include "sff/mh_tools.h"
 
-namespace kelvane::test {
-
 namespace {
 
 class BitWriter {
@@ -90,5 +88,3 @@ std::vector<std::uint8_t> BitsLsbFirst(std::string_view bits) {
     }
     return out.Take();
 }
-
-}  // namespace kelvane::test

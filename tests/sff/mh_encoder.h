@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvane::test {
-
 // The runs of a row (1 = white), white first: a row that starts black begins with a white run of 0.
 std::vector<int> RowRuns(const std::uint8_t* row, int width);
 
@@ -20,5 +18,3 @@ std::vector<std::uint8_t> EncodeMHRow(const std::uint8_t* row, int width);
 
 // Packs a string of '0' and '1' (blanks ignored), first bit first, least significant bit first.
 std::vector<std::uint8_t> BitsLsbFirst(std::string_view bits);
-
-}  // namespace kelvane::test

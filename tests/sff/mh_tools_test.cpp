@@ -4,7 +4,6 @@
 
 #include <vector>
 
-namespace kelvane {
 namespace {
 
 struct ColourCase {
@@ -119,4 +118,3 @@ TEST(MHSearch, ReadsCodesLeastSignificantBitFirst) {
 }
 
 }  // namespace
-}  // namespace kelvane

@@ -8,8 +8,6 @@
 
 #include "sff/bilevel_raster.h"
 
-namespace kelvane::test {
-
 inline testing::AssertionResult SamePixels(const BilevelRaster& actual, const BilevelRaster& expected) {
     if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
         return testing::AssertionFailure() << "size " << actual.Width() << "x" << actual.Height()
@@ -25,5 +23,3 @@ inline testing::AssertionResult SamePixels(const BilevelRaster& actual, const Bi
     }
     return testing::AssertionSuccess();
 }
-
-}  // namespace kelvane::test

@@ -5,8 +5,6 @@
 
 #include "mh_encoder.h"
 
-namespace kelvane::test {
-
 namespace {
 
 void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -149,5 +147,3 @@ std::vector<std::uint8_t> SffBuilder::Build(bool end_marker) const {
     Set32(out, 16, static_cast<std::uint32_t>(out.size()));
     return out;
 }
-
-}  // namespace kelvane::test

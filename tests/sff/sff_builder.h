@@ -9,8 +9,6 @@
 
 #include "sff/bilevel_raster.h"
 
-namespace kelvane::test {
-
 class SffBuilder {
   public:
     // Starts a page. The header's stated length is header_length (16 for a standard header; more adds
@@ -48,5 +46,3 @@ class SffBuilder {
 
     std::vector<PageData> pages_;
 };
-
-}  // namespace kelvane::test

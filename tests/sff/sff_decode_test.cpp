@@ -12,15 +12,8 @@
 #include "sff_test_support.h"
 #include "text_page.h"
 
-namespace kelvane {
 namespace {
 
-using test::BitsLsbFirst;
-using test::DecodeOnlyPage;
-using test::EncodeMHRuns;
-using test::ESFFText;
-using test::MemorySFFFile;
-using test::SffBuilder;
 
 // A raster of one row per entry, each row given as its runs, white first.
 BilevelRaster RowsOfRuns(int width, const std::vector<std::vector<int>>& rows) {
@@ -63,7 +56,7 @@ class SFFResolutionTest : public testing::TestWithParam<ResolutionCase> {};
 
 TEST_P(SFFResolutionTest, PageDecodesToItsLinesWithRowsDoubledOnlyForCode0) {
     const ResolutionCase& c = GetParam();
-    const BilevelRaster source = test::MakeTextPage(1728, 160, 7);
+    const BilevelRaster source = MakeTextPage(1728, 160, 7);
     MemorySFFFile sff(SffBuilder().Page(1728, c.vertical_code, c.horizontal_code).Rows(source).Build());
     sff.List();
     ASSERT_EQ(sff.GetPageCount(), 1);
@@ -84,7 +77,7 @@ TEST_P(SFFResolutionTest, PageDecodesToItsLinesWithRowsDoubledOnlyForCode0) {
     for (int y = 0; y < expected.Height(); ++y) {
         std::memcpy(expected.Row(y), source.Row(y / c.rows_per_line), 216);
     }
-    EXPECT_TRUE(test::SamePixels(bitmap, expected));
+    EXPECT_TRUE(SamePixels(bitmap, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, SFFResolutionTest,
@@ -118,8 +111,8 @@ TEST(SFFDecode, UserInformationIsSkippedAndAddsNoLine) {
     const std::vector<std::uint8_t> info = {254, 0, 254};
     const BilevelRaster with_info = DecodeOnlyPage(
         SffBuilder().Page(64).Row(source, 0).UserInfo(info).Row(source, 1).UserInfo(info).Build());
-    EXPECT_TRUE(test::SamePixels(plain, source));
-    EXPECT_TRUE(test::SamePixels(with_info, source));
+    EXPECT_TRUE(SamePixels(plain, source));
+    EXPECT_TRUE(SamePixels(with_info, source));
 }
 
 TEST(SFFDecode, LongLineRecordsCarryTheirSixteenBitLength) {
@@ -135,7 +128,7 @@ TEST(SFFDecode, LongLineRecordsCarryTheirSixteenBitLength) {
     const std::vector<std::uint8_t> file =
         SffBuilder().Page(2048).Line(busy).LongLine(EncodeMHRuns(std::vector<int>{2048})).Build();
     EXPECT_EQ(file[20 + 18], 0);  // the first record is a long line
-    EXPECT_TRUE(test::SamePixels(DecodeOnlyPage(file), source));
+    EXPECT_TRUE(SamePixels(DecodeOnlyPage(file), source));
 }
 
 TEST(SFFDecode, RunsAreCutAtTheLineLengthAndTheNextLineStartsWhite) {
@@ -143,7 +136,7 @@ TEST(SFFDecode, RunsAreCutAtTheLineLengthAndTheNextLineStartsWhite) {
     const std::vector<std::uint8_t> record = EncodeMHRuns(std::vector<int>{200, 200, 50, 7});
     const BilevelRaster bitmap =
         DecodeOnlyPage(SffBuilder().Page(300).Line(record).Line(EncodeMHRuns(std::vector<int>{300})).Build());
-    EXPECT_TRUE(test::SamePixels(bitmap, RowsOfRuns(300, {{200, 100}, {300}})));
+    EXPECT_TRUE(SamePixels(bitmap, RowsOfRuns(300, {{200, 100}, {300}})));
 }
 
 TEST(SFFDecode, ExtendedMakeUpRunOf1792OnA2048PixelLine) {
@@ -154,7 +147,7 @@ TEST(SFFDecode, ExtendedMakeUpRunOf1792OnA2048PixelLine) {
                                                     .Build());
     EXPECT_EQ(WhitePixels(bitmap, 0), 1792);
     EXPECT_EQ(WhitePixels(bitmap, 1), 256);
-    EXPECT_TRUE(test::SamePixels(bitmap, RowsOfRuns(2048, {{1792, 256}, {0, 1792, 256}})));
+    EXPECT_TRUE(SamePixels(bitmap, RowsOfRuns(2048, {{1792, 256}, {0, 1792, 256}})));
 }
 
 TEST(SFFDecode, PageOfLineLength0DecodesToRowsWithoutPixels) {
@@ -243,4 +236,3 @@ TEST(SFFDecode, PagesCannotBeSavedOrResized) {
 }
 
 }  // namespace
-}  // namespace kelvane

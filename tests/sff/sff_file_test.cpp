@@ -13,12 +13,8 @@
 #include "support/temp_dir.h"
 #include "text_page.h"
 
-namespace kelvane {
 namespace {
 
-using test::ESFFText;
-using test::MemorySFFFile;
-using test::SffBuilder;
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -31,7 +27,7 @@ BilevelRaster Busy(int width, int height) {
     for (int y = 0; y < height; ++y) {
         std::fill_n(raster.Row(y), raster.BytesPerRow(), 0xFF);
         for (int x = 0; x < width; x += 1 + (x * 7 + y * 13) % 5) {
-            test::PaintBlack(raster, y, x, 1);
+            PaintBlack(raster, y, x, 1);
         }
     }
     return raster;
@@ -49,7 +45,7 @@ class SFFFileTest : public testing::Test {
   protected:
     // Page 0: text at fine resolution. Page 1: standard resolution, long line records. Page 2: more
     // than 32 KiB of records, so listing it crosses buffer refills.
-    SFFFileTest() : text_(test::MakeTextPage(1728, 300, 1)), wide_(Busy(2048, 40)), big_(Busy(1728, 300)) {
+    SFFFileTest() : text_(MakeTextPage(1728, 300, 1)), wide_(Busy(2048, 40)), big_(Busy(1728, 300)) {
         file_ =
             SffBuilder().Page(1728, 1).Rows(text_).Page(2048, 0).Rows(wide_).Page(1728, 1).Rows(big_).Build();
     }
@@ -96,9 +92,9 @@ TEST_F(SFFFileTest, ListsEveryPageInFileOrderAndDecodesOnFirstUse) {
                   std::vector<std::uint8_t>(file_.begin() + static_cast<std::ptrdiff_t>(starts[i]),
                                             file_.begin() + static_cast<std::ptrdiff_t>(starts[i + 1] + 1)));
     }
-    EXPECT_TRUE(test::SamePixels(sff.GetGraphics(0)->GetBitmap(), text_));
-    EXPECT_TRUE(test::SamePixels(sff.GetGraphics(1)->GetBitmap(), Doubled(wide_)));
-    EXPECT_TRUE(test::SamePixels(sff.GetGraphics(2)->GetBitmap(), big_));
+    EXPECT_TRUE(SamePixels(sff.GetGraphics(0)->GetBitmap(), text_));
+    EXPECT_TRUE(SamePixels(sff.GetGraphics(1)->GetBitmap(), Doubled(wide_)));
+    EXPECT_TRUE(SamePixels(sff.GetGraphics(2)->GetBitmap(), big_));
     EXPECT_EQ(&sff.GetGraphics(2)->GetBitmap(), &sff.GetGraphics(2)->GetBitmap());
 }
 
@@ -115,7 +111,7 @@ TEST_F(SFFFileTest, AssignSharesTheBytesAndCopiesADecodedBitmap) {
     TSFFGraphic decoded;
     decoded.Assign(source);
     EXPECT_TRUE(decoded.HasBitmap());
-    EXPECT_TRUE(test::SamePixels(decoded.GetBitmap(), text_));
+    EXPECT_TRUE(SamePixels(decoded.GetBitmap(), text_));
 }
 
 TEST_F(SFFFileTest, AnyBufferSizeReadsTheSamePagesAndStopsAtTheNextHeader) {
@@ -147,7 +143,7 @@ TEST_F(SFFFileTest, LoadFromStreamAtADocumentHeaderReadsTheFirstPage) {
     std::istringstream in(std::string(file_.begin(), file_.end()));
     TSFFGraphic page;
     page.LoadFromStream(in);
-    EXPECT_TRUE(test::SamePixels(page.GetBitmap(), text_));
+    EXPECT_TRUE(SamePixels(page.GetBitmap(), text_));
 
     struct Damage {
         const char* name;
@@ -228,9 +224,9 @@ TEST_P(SFFListingErrorTest, MalformedFilesAreInvalidAndKeepThePagesReadBefore) {
 std::vector<std::uint8_t> TwoPages() {
     return SffBuilder()
         .Page(64)
-        .Line(test::EncodeMHRuns(std::vector<int>{64}))
+        .Line(EncodeMHRuns(std::vector<int>{64}))
         .Page(64)
-        .Line(test::EncodeMHRuns(std::vector<int>{0, 64}))
+        .Line(EncodeMHRuns(std::vector<int>{0, 64}))
         .WhiteLines(50)
         .Build();
 }
@@ -267,4 +263,3 @@ TEST(SFFListing, FileEndingInsideTheDocumentHeaderIsAReadError) {
 }
 
 }  // namespace
-}  // namespace kelvane

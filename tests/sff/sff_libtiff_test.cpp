@@ -10,34 +10,32 @@
 #include "support/temp_dir.h"
 #include "text_page.h"
 
-namespace kelvane {
 namespace {
 
-using test::SffBuilder;
 
 // Decodes the lines of a G3 page as an SFF page of fine resolution.
 BilevelRaster DecodeG3LinesAsSFF(const std::string& tiff, int width) {
     SffBuilder builder;
     builder.Page(width, 1);
-    for (const std::vector<std::uint8_t>& line : test::ReadG3LineRecords(tiff, 0)) {
+    for (const std::vector<std::uint8_t>& line : ReadG3LineRecords(tiff, 0)) {
         builder.Line(line);
     }
-    return test::DecodeOnlyPage(builder.Build());
+    return DecodeOnlyPage(builder.Build());
 }
 
 TEST(SFFAgainstLibtiff, FineResolutionFaxPageDecodesToLibtiffsPixels) {
     TempDir dir;
     const std::string tiff = dir.File("page.tif");
-    const BilevelRaster page = test::MakeTextPage(1728, 2200, 42);
-    test::WriteG3Tiff(tiff, {&page});
-    const std::vector<BilevelRaster> by_libtiff = test::ReadTiffPages(tiff);
+    const BilevelRaster page = MakeTextPage(1728, 2200, 42);
+    WriteG3Tiff(tiff, {&page});
+    const std::vector<BilevelRaster> by_libtiff = ReadTiffPages(tiff);
     ASSERT_EQ(by_libtiff.size(), 1u);
-    ASSERT_TRUE(test::SamePixels(by_libtiff[0], page));
+    ASSERT_TRUE(SamePixels(by_libtiff[0], page));
 
-    EXPECT_TRUE(test::SamePixels(DecodeG3LinesAsSFF(tiff, 1728), by_libtiff[0]));
+    EXPECT_TRUE(SamePixels(DecodeG3LinesAsSFF(tiff, 1728), by_libtiff[0]));
     // The test encoder's SFF of the same page (blank rows as white-line records) agrees as well.
     EXPECT_TRUE(
-        test::SamePixels(test::DecodeOnlyPage(SffBuilder().Page(1728, 1).Rows(page).Build()), by_libtiff[0]));
+        SamePixels(DecodeOnlyPage(SffBuilder().Page(1728, 1).Rows(page).Build()), by_libtiff[0]));
 }
 
 // Every run length the reader can take, 0 to 2623, in both colours: each code of the tables, and each
@@ -65,9 +63,8 @@ TEST(SFFAgainstLibtiff, EveryRunLengthOfBothColoursDecodesLikeLibtiff) {
     }
     TempDir dir;
     const std::string tiff = dir.File("runs.tif");
-    test::WriteG3Tiff(tiff, {&page});
-    EXPECT_TRUE(test::SamePixels(DecodeG3LinesAsSFF(tiff, kWidth), page));
+    WriteG3Tiff(tiff, {&page});
+    EXPECT_TRUE(SamePixels(DecodeG3LinesAsSFF(tiff, kWidth), page));
 }
 
 }  // namespace
-}  // namespace kelvane

@@ -12,8 +12,6 @@
 #include "memory_sff_file.h"
 #include "sff/esff.h"
 
-namespace kelvane::test {
-
 // The text of the ESFF that `step` throws; "(no error)" when it returns.
 inline std::string ESFFText(const std::function<void()>& step) {
     try {
@@ -31,5 +29,3 @@ inline BilevelRaster DecodeOnlyPage(const std::vector<std::uint8_t>& file) {
     EXPECT_EQ(sff.GetPageCount(), 1);
     return sff.GetGraphics(0)->GetBitmap();
 }
-
-}  // namespace kelvane::test

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-namespace kelvane::test {
-
 namespace {
 
 // xorshift32: the same sequence everywhere, unlike the standard distributions.
@@ -156,5 +154,3 @@ BilevelRaster MakeTextPage(int width, int height, std::uint32_t seed) {
     }
     return page;
 }
-
-}  // namespace kelvane::test

@@ -6,12 +6,8 @@
 
 #include "sff/bilevel_raster.h"
 
-namespace kelvane::test {
-
 // A white page of width x height pixels (1 = white) with text-like black marks.
 BilevelRaster MakeTextPage(int width, int height, std::uint32_t seed);
 
 // Sets pixels [x, x + count) of row y to black.
 void PaintBlack(BilevelRaster& raster, int y, int x, int count);
-
-}  // namespace kelvane::test

@@ -10,15 +10,15 @@ SffPages::SffPages(const std::string& path) {
 }
 
 WorkingPage SffPages::Load(int pageNumber) {
-    const kelvane::TSFFGraphic* listed = file_.GetGraphics(pageNumber - 1);
+    const TSFFGraphic* listed = file_.GetGraphics(pageNumber - 1);
     if (listed == nullptr) {
         throw std::runtime_error("SFF page " + std::to_string(pageNumber) + " does not exist");
     }
     // A copy shares the page's raw records; its bitmap goes with it, so pages already printed do not stay
     // decoded in the file's page list.
-    kelvane::TSFFGraphic copy;
+    TSFFGraphic copy;
     copy.Assign(*listed);
-    const kelvane::BilevelRaster& raster = copy.GetBitmap();
+    const BilevelRaster& raster = copy.GetBitmap();
 
     WorkingPage page;
     page.xDpi = copy.GetResolutionHorizontal();

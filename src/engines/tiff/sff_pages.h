@@ -21,7 +21,7 @@ class SffPages : public PageSource {
     WorkingPage Load(int pageNumber) override;
 
   private:
-    kelvane::TSFFFile file_;
+    TSFFFile file_;
 };
 
 // What printing makes of a loaded SFF page: a colour copy, which carries no resolution and so takes the

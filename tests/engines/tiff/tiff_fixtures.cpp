@@ -77,7 +77,7 @@ void WriteTiff(const std::string& path, const std::vector<FixturePage>& pages) {
 
 namespace {
 
-QImage FromRaster(const kelvane::BilevelRaster& raster) {
+QImage FromRaster(const BilevelRaster& raster) {
     QImage image(raster.Width(), raster.Height(), QImage::Format_Mono);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     for (int y = 0; y < raster.Height(); ++y) {
@@ -86,8 +86,8 @@ QImage FromRaster(const kelvane::BilevelRaster& raster) {
     return image;
 }
 
-kelvane::BilevelRaster ToRaster(const QImage& mono) {
-    kelvane::BilevelRaster raster(mono.width(), mono.height());
+BilevelRaster ToRaster(const QImage& mono) {
+    BilevelRaster raster(mono.width(), mono.height());
     for (int y = 0; y < mono.height(); ++y) {
         std::memcpy(raster.Row(y), mono.constScanLine(y), static_cast<size_t>(raster.BytesPerRow()));
     }
@@ -109,7 +109,7 @@ QImage BilevelPage(int width, int height, int barWidth) {
 }
 
 QImage TextPage(int width, int height, uint32_t seed) {
-    return FromRaster(kelvane::test::MakeTextPage(width, height, seed));
+    return FromRaster(MakeTextPage(width, height, seed));
 }
 
 QImage GreyPage(int width, int height) {
@@ -136,7 +136,7 @@ QImage ColourPage(int width, int height) {
 }
 
 void WriteSff(const std::string& path, const std::vector<bool>& fineLines, int lines) {
-    kelvane::test::SffBuilder builder;
+    SffBuilder builder;
     for (size_t i = 0; i < fineLines.size(); ++i) {
         builder.Page(1728, fineLines[i] ? 1 : 0)
             .Rows(ToRaster(TextPage(1728, lines, static_cast<uint32_t>(i + 1))));
