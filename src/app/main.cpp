@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 #include "app/folder_access.h"
 #include "app/folder_report.h"

@@ -257,7 +257,8 @@ bool SameFolderName(std::string a, std::string b) {
     while (b.size() > 1 && b.back() == '/') {
         b.pop_back();
     }
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
         return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     }

@@ -30,9 +30,10 @@ bool IsFolder(const std::string& path) {
 
 // True when both name the same folder (after links and "..").
 bool SameFolder(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // "stem.ext", then "stem_2.ext", "stem_3.ext", ...
@@ -124,8 +125,8 @@ std::string CopyToTemporary(const std::string& source, const std::string& folder
 
 // Moves `source` into `folder` under stem + extension or the first free numbered name, never replacing
 // anything; the path it got, or empty with the source untouched.
-std::string MoveWithoutReplacing(const std::string& source, const std::string& folder, const std::string& stem,
-                                 const std::string& extension) {
+std::string MoveWithoutReplacing(const std::string& source, const std::string& folder,
+                                 const std::string& stem, const std::string& extension) {
     std::string placed = RenameToFreeName(source, folder, stem, extension);
     if (!placed.empty() || errno != EXDEV) {
         return placed;

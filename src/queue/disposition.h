@@ -12,8 +12,10 @@ inline constexpr const char* kFailedFolder = "failed";
 
 enum class DisposeResult {
     Moved,     // the file is in its destination folder and gone from the collection folder
-    NoFolder,  // the destination folder does not exist or is the collection folder itself: the file is untouched
-    Failed,    // the file could not be placed (a failed copy, a full disk); it is untouched, worth another attempt
+    NoFolder,  // the destination folder does not exist or is the collection folder itself: the file is
+               // untouched
+    Failed,    // the file could not be placed (a failed copy, a full disk); it is untouched, worth another
+               // attempt
 };
 
 struct LogLockPolicy {

@@ -84,12 +84,14 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         const std::string lockedPath = locked.Path();
         if (!Exists(lockedPath)) {
             // Taken away by its owner: nothing was printed, and nothing is logged.
-            controller_.Errors().WriteErrorLine("The file disappeared before it was printed.", lockedPath.c_str());
+            controller_.Errors().WriteErrorLine("The file disappeared before it was printed.",
+                                                lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
             queue.Remove(index);
             continue;
         }
-        if (const FileClaim* claim = controller_.Monitor().ClaimOf(lockedPath); claim && !claim->Names(lockedPath)) {
+        if (const FileClaim* claim = controller_.Monitor().ClaimOf(lockedPath);
+            claim && !claim->Names(lockedPath)) {
             // Something was put in the locked file's place (a link to a file elsewhere, say): the file the
             // server locked is gone from here, and what stands in its place is not printed.
             controller_.Errors().WriteErrorLine("The queued file was replaced; it is not printed.",

@@ -18,9 +18,9 @@
 class JobProcessor {
   public:
     // Prints one locked file; `footerOn` is the type's file-name footer setting.
-    using PrintFunction =
-        std::function<JobOutcome(const FileType& type, SettingsLLEntry& setting, const std::string& lockedPath,
-                                 const std::string& displayPath, bool footerOn)>;
+    using PrintFunction = std::function<JobOutcome(const FileType& type, SettingsLLEntry& setting,
+                                                   const std::string& lockedPath,
+                                                   const std::string& displayPath, bool footerOn)>;
     using HasEngineFunction = std::function<bool(const FileType& type, SettingsLLEntry& setting)>;
     // True when the print scheduler accepts connections.
     using SchedulerProbe = std::function<bool()>;

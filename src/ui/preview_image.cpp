@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "engines/image/image_decoder.h"
+#include "engines/image/wmf_renderer.h"
 #include "engines/tiff/sff_pages.h"
 #include "engines/tiff/tiff_pages.h"
-#include "engines/image/wmf_renderer.h"
 
 namespace {
 

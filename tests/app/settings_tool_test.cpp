@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 class SettingsToolTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = dir_.Slashed();
-    }
+    void SetUp() override { folder_ = dir_.Slashed(); }
 
     int Run(std::vector<std::string> args, const std::string& input = {}) {
         std::istringstream in(input);

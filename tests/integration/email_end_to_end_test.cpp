@@ -14,11 +14,11 @@
 #include <fstream>
 #include <memory>
 
-#include "support/pdf_probe.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "support/pdf_probe.h"
 
 namespace fs = std::filesystem;
 
@@ -247,7 +247,8 @@ TEST_F(EMailEndToEndTest, AFileThatIsNoMessageStaysUnderItsFlatNameWithAnErrorLi
 
 TEST_F(EMailEndToEndTest, AMessageWhosePageCannotBePrintedIsKept) {
     std::ofstream(program_ + "printed") << "in the way";  // the built-in printer cannot make its folder
-    std::ofstream(in_ + "/a.eml", std::ios::binary) << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
+    std::ofstream(in_ + "/a.eml", std::ios::binary)
+        << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
     SetOld(in_ + "/a.eml");
     controller_->tmrMonitorFoldersTimer();
     EXPECT_FALSE(fs::exists(mail_ + "/a.eml"));

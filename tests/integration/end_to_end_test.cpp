@@ -12,11 +12,11 @@
 #include <fstream>
 #include <memory>
 
-#include "support/pdf_probe.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "support/pdf_probe.h"
 
 namespace fs = std::filesystem;
 
@@ -225,8 +225,9 @@ TEST_F(EndToEndTest, ADamagedImageIsSetAsideNotMovedNorLogged) {
     EXPECT_EQ(ReadText(in_ + "/failed/broken.png"), "this is no PNG");
     EXPECT_FALSE(fs::exists(out_ + "/broken.PNG"));
     EXPECT_FALSE(fs::exists(in_ + "/print.log"));
-    EXPECT_NE(Errors().find("The file could not be printed and was set aside. (" + in_ + "/failed/broken.png)"),
-              std::string::npos)
+    EXPECT_NE(
+        Errors().find("The file could not be printed and was set aside. (" + in_ + "/failed/broken.png)"),
+        std::string::npos)
         << Errors();
 }
 

@@ -44,8 +44,9 @@ TEST(DisposeFile, NeverReplacesAnythingAtTheDestination) {
     ::chmod((in / "report_kv@lk_TIFF").c_str(), 0440);
 
     std::string placed;
-    EXPECT_EQ(disposition.DisposeFile("report", in.Path() + "/", "report", out.Path() + "/", "TIFF", true, &placed),
-              DisposeResult::Moved);
+    EXPECT_EQ(
+        disposition.DisposeFile("report", in.Path() + "/", "report", out.Path() + "/", "TIFF", true, &placed),
+        DisposeResult::Moved);
     EXPECT_EQ(placed, out / "report_4.TIFF");
     EXPECT_EQ(ReadText(out / "report_4.TIFF"), "new");
     EXPECT_EQ(ReadText(out / "report.TIFF"), "older and longer");
@@ -65,7 +66,8 @@ TEST(DisposeFile, AMissingOrLoopingDestinationFolderIsReportedAndTheFileUntouche
     WriteFile(in / "scan_kv@lk_TIFF");
     std::string missing = in / "no-such-folder";
 
-    EXPECT_EQ(disposition.DisposeFile("scan", in.Path(), "scan", missing, "TIFF", true), DisposeResult::NoFolder);
+    EXPECT_EQ(disposition.DisposeFile("scan", in.Path(), "scan", missing, "TIFF", true),
+              DisposeResult::NoFolder);
     EXPECT_EQ(disposition.DisposeFile("scan", in.Path(), "scan", in.Path() + "/./", "TIFF", true),
               DisposeResult::NoFolder);
     EXPECT_EQ(errors.lines, (std::vector<std::string>{
@@ -76,7 +78,8 @@ TEST(DisposeFile, AMissingOrLoopingDestinationFolderIsReportedAndTheFileUntouche
 
 TEST(DisposeFile, AcrossFileSystemsTheCopyIsCompleteBeforeItGetsItsName) {
     // /dev/shm is a tmpfs on Linux, the temporary folder usually is not; skip where both are one.
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(fs::temp_directory_path().c_str(), &tmp) != 0 ||
         shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
         GTEST_SKIP() << "needs /dev/shm on another file system";
@@ -106,7 +109,8 @@ TEST(DisposeFile, AFullDiskKeepsTheSourceAndEveryArchivedFile) {
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
     TempDir in, mountPoint;
-    if (std::system(("mount -t tmpfs -o size=64k kelvane-full " + mountPoint.Path() + " 2>/dev/null").c_str()) != 0) {
+    if (std::system(
+            ("mount -t tmpfs -o size=64k kelvane-full " + mountPoint.Path() + " 2>/dev/null").c_str()) != 0) {
         GTEST_SKIP() << "cannot mount a tmpfs here";
     }
     RecordingErrors errors;

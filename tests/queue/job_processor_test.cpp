@@ -170,7 +170,7 @@ TEST_F(JobProcessorTest, AFileTakenAwayWhileQueuedIsReportedNotLogged) {
 TEST_F(JobProcessorTest, JobsForCupsPrintersWaitWhileTheSchedulerIsDown) {
     setting_->SetField(SettingsLLEntry::PngPrinter, "KelvanePDF");
     setting_->SetField(SettingsLLEntry::TifPrinter, "office-laser");
-    Queue("TIFF", "fax");  // a named CUPS printer
+    Queue("TIFF", "fax");   // a named CUPS printer
     Queue("JPG", "photo");  // "default"
     Queue("PNG", "local");  // the built-in printer needs no scheduler
     schedulerUp_ = false;
@@ -185,9 +185,10 @@ TEST_F(JobProcessorTest, JobsForCupsPrintersWaitWhileTheSchedulerIsDown) {
     processor_->ProcessJobs(false);
     EXPECT_EQ(printed_, (std::vector<std::string>{"local.PNG", "fax.TIFF", "photo.JPG"}));
     EXPECT_TRUE(Remaining().empty());
-    EXPECT_EQ(ErrorLines(),
-              "The print scheduler cannot be reached; jobs for its printers wait in the queue. (office-laser)\r\n"
-              "The print scheduler can be reached again; waiting jobs are printed. (office-laser)\r\n");
+    EXPECT_EQ(
+        ErrorLines(),
+        "The print scheduler cannot be reached; jobs for its printers wait in the queue. (office-laser)\r\n"
+        "The print scheduler can be reached again; waiting jobs are printed. (office-laser)\r\n");
 }
 
 TEST_F(JobProcessorTest, AJobFailingBecauseTheSchedulerWentAwayWaits) {

@@ -20,7 +20,6 @@
 
 namespace fs = std::filesystem;
 
-
 // Writes a file whose modification time lies `ageSeconds` in the past.
 inline void WriteFile(const std::string& path, const std::string& content = "data", int ageSeconds = 60) {
     std::ofstream(path, std::ios::binary) << content;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // A raster of one row per entry, each row given as its runs, white first.
 BilevelRaster RowsOfRuns(int width, const std::vector<std::vector<int>>& rows) {
     BilevelRaster raster(width, static_cast<int>(rows.size()));

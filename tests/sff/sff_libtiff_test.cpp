@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // Decodes the lines of a G3 page as an SFF page of fine resolution.
 BilevelRaster DecodeG3LinesAsSFF(const std::string& tiff, int width) {
     SffBuilder builder;
@@ -34,8 +33,7 @@ TEST(SFFAgainstLibtiff, FineResolutionFaxPageDecodesToLibtiffsPixels) {
 
     EXPECT_TRUE(SamePixels(DecodeG3LinesAsSFF(tiff, 1728), by_libtiff[0]));
     // The test encoder's SFF of the same page (blank rows as white-line records) agrees as well.
-    EXPECT_TRUE(
-        SamePixels(DecodeOnlyPage(SffBuilder().Page(1728, 1).Rows(page).Build()), by_libtiff[0]));
+    EXPECT_TRUE(SamePixels(DecodeOnlyPage(SffBuilder().Page(1728, 1).Rows(page).Build()), by_libtiff[0]));
 }
 
 // Every run length the reader can take, 0 to 2623, in both colours: each code of the tables, and each

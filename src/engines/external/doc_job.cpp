@@ -52,18 +52,18 @@ std::string AsDocFile(const std::string& lockedPath, const std::string& folder) 
 
 bool PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
               const std::string& lockedPath, const std::string& displayPath) {
-    return RunEngine(
-        context, lockedPath,
-        [&] {
-            if (!word.Attach(context.programFolder + "office-profile")) {
-                context.errors.WriteErrorLine("Unable to find Word application.", lockedPath.c_str());
-                return false;
-            }
-            ScratchFolder scratch;
-            const std::string document = AsDocFile(lockedPath, scratch.Path());
-            const std::string pdf = word.ConvertToPdf(document, scratch.Path());
-            PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath);
-            return true;
-        },
-        {.missingFileIsSilent = false});
+    return RunEngine(context, lockedPath,
+                     [&] {
+                         if (!word.Attach(context.programFolder + "office-profile")) {
+                             context.errors.WriteErrorLine("Unable to find Word application.",
+                                                           lockedPath.c_str());
+                             return false;
+                         }
+                         ScratchFolder scratch;
+                         const std::string document = AsDocFile(lockedPath, scratch.Path());
+                         const std::string pdf = word.ConvertToPdf(document, scratch.Path());
+                         PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath);
+                         return true;
+                     },
+                     {.missingFileIsSilent = false});
 }

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engines/job/engine_context.h"
 #include "engines/external/word_application.h"
+#include "engines/job/engine_context.h"
 
 // The DOC job: attaches to (or starts) `word`, with its profile in programFolder/office-profile, converts
 // the locked file to a temporary PDF, prints it on `printerSetting` titled "DavodavOvi: " + displayPath

@@ -30,11 +30,10 @@ void PrintPdfFile(EngineContext& context, const std::string& printerSetting, con
 
 bool PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
               const std::string& displayPath) {
-    return RunEngine(
-        context, lockedPath,
-        [&] {
-            PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath);
-            return true;
-        },
-        {.missingFileIsSilent = false});
+    return RunEngine(context, lockedPath,
+                     [&] {
+                         PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath);
+                         return true;
+                     },
+                     {.missingFileIsSilent = false});
 }

@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engines/job/engine_frame.h"
 #include "core/file_utils.h"
 #include "core/lock_marker.h"
-#include "engines/job/file_bytes.h"
 #include "engines/html/served_document.h"
+#include "engines/job/engine_frame.h"
+#include "engines/job/file_bytes.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_error.h"
 #include "mail/new_file.h"

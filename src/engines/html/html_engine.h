@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engines/job/engine_context.h"
 #include "engines/html/page_labels.h"
+#include "engines/job/engine_context.h"
 
 struct HtmlJobOptions {
     std::string collectionFolder;  // the setting's Path: relative requests resolve here, nothing outside

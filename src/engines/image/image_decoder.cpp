@@ -5,10 +5,10 @@
 #include <QImageReader>
 #include <stdexcept>
 
-#include "engines/job/display_resolution.h"
 #include "engines/image/jpeg_header.h"
 #include "engines/image/png_layout.h"
 #include "engines/image/wmf_renderer.h"
+#include "engines/job/display_resolution.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "engines/job/display_resolution.h"
-#include "engines/job/engine_frame.h"
 #include "engines/image/image_decoder.h"
 #include "engines/image/image_geometry.h"
-#include "engines/job/page_footer.h"
 #include "engines/image/pdf_image_patch.h"
+#include "engines/job/display_resolution.h"
+#include "engines/job/engine_frame.h"
+#include "engines/job/page_footer.h"
 #include "engines/job/printer.h"
 
 namespace {
@@ -27,10 +27,11 @@ QImage WithBlackAsColourZero(const QImage& image) {
     return flipped;
 }
 
-// A JPEG or PNG: the file's own data goes into the document unless the pixels must change (mode 6) or be turned
-// grey. `read(decode, grey)` reads the file.
-void PrintOwnDataOrPixels(EngineContext& context, const std::string& displayPath, int printMode, int imageWidth,
-                   int imageHeight, const std::function<SourceImage(bool, bool)>& read) {
+// A JPEG or PNG: the file's own data goes into the document unless the pixels must change (mode 6) or be
+// turned grey. `read(decode, grey)` reads the file.
+void PrintOwnDataOrPixels(EngineContext& context, const std::string& displayPath, int printMode,
+                          int imageWidth, int imageHeight,
+                          const std::function<SourceImage(bool, bool)>& read) {
     const bool grey = PrinterOf(context).Device().colorMode() == QPrinter::GrayScale;
     const bool decode = printMode == kScaleByPercent;
     try {
@@ -110,7 +111,7 @@ bool PrintJPG(EngineContext& context, const std::string& path, const std::string
               int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintOwnDataOrPixels(context, displayPath, printMode, imageWidth, imageHeight,
-                      [&](bool decode, bool grey) { return ReadJpegFile(path, decode, grey); });
+                             [&](bool decode, bool grey) { return ReadJpegFile(path, decode, grey); });
         return true;
     });
 }
@@ -119,7 +120,7 @@ bool PrintPNG(EngineContext& context, const std::string& path, const std::string
               int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintOwnDataOrPixels(context, displayPath, printMode, imageWidth, imageHeight,
-                      [&](bool decode, bool grey) { return ReadPngFile(path, decode, grey); });
+                             [&](bool decode, bool grey) { return ReadPngFile(path, decode, grey); });
         return true;
     });
 }

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "engines/job/engine_context.h"
 #include "engines/image/source_image.h"
+#include "engines/job/engine_context.h"
 
 // The entry points. `path` is the file to print (the locked path), `displayPath` the name shown in the
 // title and footer; `imageWidth` and `imageHeight` are millimetres in modes 2-4 and per cent in mode 6.

@@ -30,7 +30,9 @@ class PrintOutput {
     static std::unique_ptr<PrintOutput> ForPdfFile(const std::string& installedName);
 
     // Whether printing on the printer a setting names ("default" included) goes through the CUPS scheduler.
-    static bool NeedsScheduler(const std::string& printerSetting) { return !Named(printerSetting)->KeepsFiles(); }
+    static bool NeedsScheduler(const std::string& printerSetting) {
+        return !Named(printerSetting)->KeepsFiles();
+    }
 
     // True for the built-in printer: documents become files and no scheduler is involved.
     virtual bool KeepsFiles() const = 0;

@@ -46,12 +46,11 @@ PageMargins RtfPageMargins(const PageMargins& documentMargins, int topMm, int bo
 
 bool PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
               int topMargin, int bottomMargin, int leftMargin, int rightMargin) {
-    return RunEngine(
-        context, path,
-        [&] {
-            PrintRichText(context, path, displayPath, resizing, topMargin, bottomMargin, leftMargin,
-                          rightMargin);
-            return true;
-        },
-        {.afterFailure = "PrintRTF"});
+    return RunEngine(context, path,
+                     [&] {
+                         PrintRichText(context, path, displayPath, resizing, topMargin, bottomMargin,
+                                       leftMargin, rightMargin);
+                         return true;
+                     },
+                     {.afterFailure = "PrintRTF"});
 }

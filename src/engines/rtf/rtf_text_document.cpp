@@ -25,8 +25,8 @@
 #include <exception>
 #include <map>
 
-#include "engines/text/text_document_printer.h"
 #include "engines/image/wmf_renderer.h"
+#include "engines/text/text_document_printer.h"
 
 namespace {
 

@@ -79,12 +79,11 @@ void PrintPlainText(EngineContext& context, const std::string& path, const std::
 
 bool PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
               const std::string& fontName, int fontSize, bool bold, bool italic, int resizing) {
-    return RunEngine(
-        context, path,
-        [&] {
-            PrintPlainText(context, path, displayPath, PlainTextFont(fontName, fontSize, bold, italic),
-                           resizing);
-            return true;
-        },
-        {.afterFailure = "PrintTXT - exception handler"});
+    return RunEngine(context, path,
+                     [&] {
+                         PrintPlainText(context, path, displayPath,
+                                        PlainTextFont(fontName, fontSize, bold, italic), resizing);
+                         return true;
+                     },
+                     {.afterFailure = "PrintTXT - exception handler"});
 }

@@ -17,12 +17,12 @@
 #include <set>
 
 #include "engines/external/doc_job.h"
-#include "engines/job/pdf_file_name.h"
 #include "engines/job/engine_table.h"
+#include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "platform/printers.h"
-#include "support/recording_errors.h"
 #include "settings/file_types.h"
+#include "support/recording_errors.h"
 #include "support/spooler_fixture.h"
 #include "support/test_files.h"
 

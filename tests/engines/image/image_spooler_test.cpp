@@ -17,9 +17,9 @@
 #include "engines/job/engine_table.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
+#include "settings/file_types.h"
 #include "support/pdf_probe.h"
 #include "support/recording_errors.h"
-#include "settings/file_types.h"
 #include "support/spooler_fixture.h"
 #include "support/test_files.h"
 

@@ -6,10 +6,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "engines/job/display_resolution.h"
 #include "engines/image/jpeg_header.h"
 #include "engines/image/png_layout.h"
 #include "engines/image/wmf_renderer.h"
+#include "engines/job/display_resolution.h"
 #include "support/test_files.h"
 
 namespace {

@@ -14,15 +14,15 @@
 #include <fstream>
 #include <functional>
 
-#include "engines/job/pdf_file_name.h"
 #include "engines/job/engine_table.h"
+#include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
-#include "support/printing_fixture.h"
-#include "support/pdf_probe.h"
 #include "platform/printers.h"
-#include "support/recording_errors.h"
 #include "settings/file_types.h"
+#include "support/pdf_probe.h"
+#include "support/printing_fixture.h"
+#include "support/recording_errors.h"
 #include "support/test_files.h"
 
 namespace {
@@ -151,7 +151,6 @@ class RtfEngineTest : public BuiltinPrinterTest {
         EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
         return pdf;
     }
-
 };
 
 TEST(RtfPageMarginsTest, SettingMillimetresReplaceTheDocumentsTwips) {

@@ -13,17 +13,17 @@
 #include <fstream>
 
 #include "engines/job/device_mode.h"
-#include "engines/job/pdf_file_name.h"
-#include "engines/text/plain_text.h"
 #include "engines/job/engine_table.h"
+#include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
+#include "engines/text/plain_text.h"
 #include "engines/text/text_layout.h"
-#include "support/printing_fixture.h"
-#include "support/pdf_probe.h"
 #include "platform/printers.h"
-#include "support/recording_errors.h"
 #include "settings/file_types.h"
+#include "support/pdf_probe.h"
+#include "support/printing_fixture.h"
+#include "support/recording_errors.h"
 #include "support/test_files.h"
 
 namespace {
@@ -84,7 +84,6 @@ class TextEngineTest : public BuiltinPrinterTest {
         EXPECT_TRUE(std::filesystem::exists(pdf)) << pdf;
         return pdf;
     }
-
 };
 
 TEST(PlainTextTest, BytesBecomeUtf8Text) {
