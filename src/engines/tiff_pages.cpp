@@ -25,6 +25,34 @@ bool IsGreyPhotometric(uint16_t photometric) {
     return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
 }
 
+// libtiff's CCITT decoders hand each decoded line to a fill routine as a list of run lengths (the
+// TIFFTAG_FAXFILLFUNC pseudo tag); this one writes nothing, so that checking a page's codes costs the
+// decoding alone, a third less than decoding into pixels.
+using FaxFill = void (*)(unsigned char*, uint32_t*, uint32_t*, uint32_t);
+
+void FillNothing(unsigned char*, uint32_t*, uint32_t*, uint32_t) {}
+
+// Puts libtiff's own fill routine back however the check ends: the page may be decoded into pixels later.
+class NoFill {
+  public:
+    explicit NoFill(TIFF* tiff) : tiff_(tiff) {
+        set_ = TIFFGetField(tiff_, TIFFTAG_FAXFILLFUNC, &saved_) == 1 &&
+               TIFFSetField(tiff_, TIFFTAG_FAXFILLFUNC, &FillNothing) == 1;
+    }
+    ~NoFill() {
+        if (set_) {
+            TIFFSetField(tiff_, TIFFTAG_FAXFILLFUNC, saved_);
+        }
+    }
+    NoFill(const NoFill&) = delete;
+    NoFill& operator=(const NoFill&) = delete;
+
+  private:
+    TIFF* tiff_;
+    FaxFill saved_ = nullptr;
+    bool set_ = false;
+};
+
 }  // namespace
 
 TiffPages::TiffPages(const std::string& path) {
@@ -100,6 +128,20 @@ PdfImage TiffPages::StoredFaxData(uint32_t width, uint32_t height, uint16_t comp
     return CcittPdfImage(std::move(data), static_cast<int>(width), static_cast<int>(height), coding);
 }
 
+void TiffPages::CheckFaxCodes(int pageNumber, uint32_t height) {
+    // A damaged strip must fail here as it fails when decoded into pixels, not reach the printer: every
+    // line's codes are decoded (libtiff checks them) into one reused row whose contents nobody reads.
+    const NoFill noFill(tiff_);
+    scanline_.resize(static_cast<size_t>(TIFFScanlineSize64(tiff_)));
+    lastError_.clear();
+    for (uint32_t y = 0; y < height; ++y) {
+        // libtiff reports a bad code word through the error handler and still returns the line.
+        if (TIFFReadScanline(tiff_, scanline_.data(), y, 0) != 1 || !lastError_.empty()) {
+            Fail(pageNumber, "unable to decode row " + std::to_string(y));
+        }
+    }
+}
+
 WorkingPage TiffPages::Read(int pageNumber, bool stored) {
     lastError_.clear();
     if (pageNumber < 1 || pageNumber > count_) {
@@ -157,6 +199,7 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
         (compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3)) {
         page.stored = StoredFaxData(width, height, compression, photometric);
         if (!page.stored.IsEmpty()) {
+            CheckFaxCodes(pageNumber, height);
             page.bitsPerPixel = 1;
             page.decode = [this, pageNumber] { return Read(pageNumber, false).pixels; };
             return page;
@@ -178,9 +221,12 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
         if (bytes == 0 || bytes > static_cast<uint64_t>(page.pixels.bytesPerLine())) {
             Fail(pageNumber, "unexpected scan line size");
         }
+        // Some decoders (CCITT's among them) report damaged data through the error handler and still
+        // return the line: an error while decoding fails the page as a failed line does.
+        lastError_.clear();
         for (int y = 0; y < h; ++y) {
             uint8_t* row = page.pixels.scanLine(y);
-            if (TIFFReadScanline(tiff_, row, static_cast<uint32_t>(y), 0) != 1) {
+            if (TIFFReadScanline(tiff_, row, static_cast<uint32_t>(y), 0) != 1 || !lastError_.empty()) {
                 Fail(pageNumber, "unable to decode row " + std::to_string(y));
             }
             // Bilevel pages keep black at 0; grey pages keep black at 0 as well.
@@ -203,8 +249,10 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
     if (rgba.isNull() || rgba.bytesPerLine() != static_cast<qsizetype>(w) * 4) {
         Fail(pageNumber, "out of memory for " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     }
+    lastError_.clear();
     if (TIFFReadRGBAImageOriented(tiff_, width, height, reinterpret_cast<uint32_t*>(rgba.bits()),
-                                  ORIENTATION_TOPLEFT, 0) != 1) {
+                                  ORIENTATION_TOPLEFT, 0) != 1 ||
+        !lastError_.empty()) {
         Fail(pageNumber, "unable to decode the page");
     }
     if (grey && bitsPerSample == 1) {

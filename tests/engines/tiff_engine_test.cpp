@@ -149,6 +149,62 @@ TEST_F(TiffEngineTest, AFailingPageEndsTheJobAndThePagesBeforeItStillPrint) {
     EXPECT_FALSE(busy);
 }
 
+// A page whose compressed data is damaged (a stretch in the middle of its strip overwritten) fails the job
+// as any page that cannot be decoded: one error line naming the page, the pages before it printed, the file
+// not reported whole. A fax page passed through into the PDF is checked as strictly as one decoded: its
+// broken codes never reach the printer.
+TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
+    const QImage text = TextPage(NumberedWidth(2), 900, 3);
+    const auto none = [](TiffPageOptions&) {};
+    const struct {
+        const char* label;
+        FixturePage page;
+        char fill;  // the byte written over the middle third of the page's strip
+        std::function<void(TiffPageOptions&)> set;
+    } cases[] = {
+        {"LZW, decoded", {text, COMPRESSION_LZW}, '\xFF', none},
+        {"Group 4, passed through", {text, COMPRESSION_CCITTFAX4}, '\xFF', none},
+        {"Group 4, cropped and so decoded", {text, COMPRESSION_CCITTFAX4}, '\xFF',
+         [](TiffPageOptions& o) { o.cropTop = 10; }},
+        {"Group 3 two-dimensional, passed through",
+         {text, COMPRESSION_CCITTFAX3, 204, 196, RESUNIT_INCH, true, GROUP3OPT_2DENCODING},
+         '\xFF',
+         none},
+        {"Group 3 one-dimensional, passed through", {text, COMPRESSION_CCITTFAX3}, '\xA5', none},
+    };
+    for (const auto& c : cases) {
+        errors.lines.clear();
+        const std::string file = folder.File("damaged_kv@lk_TIFF");
+        WriteTiff(file, {{BilevelPage(NumberedWidth(1), 900)}, c.page, {BilevelPage(NumberedWidth(3), 900)}});
+        uint64_t offset = 0;
+        uint64_t length = 0;
+        {
+            TIFF* tiff = TIFFOpen(file.c_str(), "r");
+            ASSERT_NE(tiff, nullptr);
+            ASSERT_EQ(TIFFSetDirectory(tiff, 1), 1);
+            offset = TIFFGetStrileOffset(tiff, 0);
+            length = TIFFGetStrileByteCount(tiff, 0);
+            TIFFClose(tiff);
+        }
+        std::string bytes = ReadBytes(file);
+        ASSERT_LE(offset + length, bytes.size());
+        std::fill_n(bytes.begin() + static_cast<long>(offset + length / 3), length / 3, c.fill);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        TiffJobOptions options;
+        c.set(options.page);
+
+        const bool whole = PrintTIFF(context, file, "/in/fax.tif", options);
+
+        EXPECT_FALSE(whole) << c.label;
+        ASSERT_EQ(errors.lines.size(), 1u) << c.label;
+        EXPECT_EQ(errors.lines[0].rfind("TIFF page 2: ", 0), 0u) << c.label << ": " << errors.lines[0];
+        EXPECT_TRUE(errors.lines[0].ends_with(" (" + file + ")")) << c.label << ": " << errors.lines[0];
+        EXPECT_EQ(PageNumbersOf(ImagesOf(PrintedFile(file))), std::vector<int>{1}) << c.label;
+        std::filesystem::remove_all(folder.Path() + "printed");
+    }
+    EXPECT_FALSE(busy);
+}
+
 TEST_F(TiffEngineTest, AFileWhosePagesAreAllSkippedPrintsNothing) {
     const std::string file = folder.File("one_kv@lk_TIFF");
     WriteTiff(file, {{BilevelPage(NumberedWidth(1), 300)}, {BilevelPage(NumberedWidth(3), 300)}});
