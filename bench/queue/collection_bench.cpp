@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "queue/folder_monitor.h"
@@ -72,18 +73,22 @@ void BM_CollectionPass(benchmark::State& state) {
     settings.Append(setting);
     QueueModel queue;
     int statusTexts = 0;
-    FolderMonitor monitor(
-        settings, queue, "_kv@lk_",
-        MonitorHooks{[&](const std::string&) { ++statusTexts; }, [] { QCoreApplication::processEvents(); },
-                     nullptr, nullptr, nullptr, "Unlocking"});
+    // A new monitor for each pass, made and dropped outside the timing: a pass starts from an empty queue,
+    // whose server holds no claims yet (closing 10,000 claimed files belongs to their disposal).
+    std::optional<FolderMonitor> monitor;
     for (auto _ : state) {
         state.PauseTiming();
+        monitor.reset();
         queue.Clear();
         fs::remove_all(folder);
         fs::create_directory(folder);
         MakeFiles(folder);
+        monitor.emplace(settings, queue, "_kv@lk_",
+                        MonitorHooks{[&](const std::string&) { ++statusTexts; },
+                                     [] { QCoreApplication::processEvents(); }, nullptr, nullptr, nullptr,
+                                     "Unlocking", nullptr});
         state.ResumeTiming();
-        monitor.MonitorFolders(false);
+        monitor->MonitorFolders(false);
         if (queue.Count() != kFiles) {
             state.SkipWithError("not every file was collected");
         }
