@@ -192,17 +192,25 @@ TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
         ASSERT_LE(offset + length, bytes.size());
         std::fill_n(bytes.begin() + static_cast<long>(offset + length / 3), length / 3, c.fill);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        TiffJobOptions options;
-        c.set(options.page);
+        // Forward, the pages after the first are checked ahead on a second thread; in reverse, each page
+        // is checked as it comes.
+        for (const bool reverse : {false, true}) {
+            errors.lines.clear();
+            TiffJobOptions options;
+            options.reverse = reverse;
+            c.set(options.page);
 
-        const bool whole = PrintTIFF(context, file, "/in/fax.tif", options);
+            const bool whole = PrintTIFF(context, file, "/in/fax.tif", options);
 
-        EXPECT_FALSE(whole) << c.label;
-        ASSERT_EQ(errors.lines.size(), 1u) << c.label;
-        EXPECT_EQ(errors.lines[0].rfind("TIFF page 2: ", 0), 0u) << c.label << ": " << errors.lines[0];
-        EXPECT_TRUE(errors.lines[0].ends_with(" (" + file + ")")) << c.label << ": " << errors.lines[0];
-        EXPECT_EQ(PageNumbersOf(ImagesOf(PrintedFile(file))), std::vector<int>{1}) << c.label;
-        std::filesystem::remove_all(folder.Path() + "printed");
+            EXPECT_FALSE(whole) << c.label;
+            ASSERT_EQ(errors.lines.size(), 1u) << c.label;
+            EXPECT_EQ(errors.lines[0].rfind("TIFF page 2: unable to decode row ", 0), 0u)
+                << c.label << ": " << errors.lines[0];
+            EXPECT_TRUE(errors.lines[0].ends_with(" (" + file + ")")) << c.label << ": " << errors.lines[0];
+            EXPECT_EQ(PageNumbersOf(ImagesOf(PrintedFile(file))), std::vector<int>{reverse ? 3 : 1})
+                << c.label;
+            std::filesystem::remove_all(folder.Path() + "printed");
+        }
     }
     EXPECT_FALSE(busy);
 }
