@@ -136,6 +136,9 @@ void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptio
     PdfImage fax;
     QImage pixels;
     if (spill != nullptr && !changed && !page.stored.IsEmpty()) {
+        if (page.verify) {
+            page.verify();
+        }
         fax = std::move(page.stored);
     } else {
         materialise();

@@ -281,9 +281,10 @@ PdfImage TiffPages::StoredFaxData(uint32_t width, uint32_t height, uint16_t comp
     return CcittPdfImage(std::move(data), static_cast<int>(width), static_cast<int>(height), coding);
 }
 
-void TiffPages::CheckFaxCodes(int pageNumber, uint32_t height) {
+void TiffPages::CheckFaxCodes(int pageNumber) {
     // A damaged strip must fail here as it fails when decoded into pixels, not reach the printer. The
     // first page checked starts the check of the pages after it on a second thread.
+    lastError_.clear();
     if (!ahead_ && count_ > pageNumber) {
         ahead_ = std::make_unique<FaxCheckAhead>(path_, count_, pageNumber + 1);
     }
@@ -294,6 +295,12 @@ void TiffPages::CheckFaxCodes(int pageNumber, uint32_t height) {
         }
         return;
     }
+    const tdir_t wanted = static_cast<tdir_t>(pageNumber - 1);
+    if (TIFFCurrentDirectory(tiff_) != wanted && TIFFSetDirectory(tiff_, wanted) != 1) {
+        Fail(pageNumber, "unable to read the page's directory");
+    }
+    uint32_t height = 0;
+    TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
     const std::string failure = CheckCcittCodes(tiff_, height, lastError_, scanline_);
     if (!failure.empty()) {
         Fail(pageNumber, failure);
@@ -357,7 +364,7 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
         (compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3)) {
         page.stored = StoredFaxData(width, height, compression, photometric);
         if (!page.stored.IsEmpty()) {
-            CheckFaxCodes(pageNumber, height);
+            page.verify = [this, pageNumber] { CheckFaxCodes(pageNumber); };
             page.bitsPerPixel = 1;
             page.decode = [this, pageNumber] { return Read(pageNumber, false).pixels; };
             return page;

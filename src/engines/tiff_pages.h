@@ -36,15 +36,16 @@ class TiffPages : public PageSource {
     // libtiff's message when the page cannot be decoded.
     WorkingPage Load(int pageNumber) override { return Read(pageNumber, false); }
     // A single-strip Group 3 or Group 4 page comes as its stored data, its pixels decoded on demand; its
-    // codes are checked first, so a damaged page fails here as it would when decoded.
+    // codes are checked (`verify`) when the data is passed through, so that a damaged page fails as it
+    // would when decoded.
     WorkingPage LoadForPdf(int pageNumber) override { return Read(pageNumber, true); }
 
   private:
     WorkingPage Read(int pageNumber, bool stored);
     // The current page's CCITT data as the PDF takes it, when the page can be passed through.
     PdfImage StoredFaxData(uint32_t width, uint32_t height, uint16_t compression, uint16_t photometric);
-    // Fails the page when the current page's CCITT codes do not decode cleanly, without making pixels.
-    void CheckFaxCodes(int pageNumber, uint32_t height);
+    // Fails the page when its CCITT codes do not decode cleanly, without making pixels.
+    void CheckFaxCodes(int pageNumber);
     static int OnMessage(TIFF* tiff, void* self, const char* module, const char* format, va_list args);
     [[noreturn]] void Fail(int pageNumber, const std::string& what);
 
