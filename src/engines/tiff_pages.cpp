@@ -4,16 +4,10 @@
 
 #include <tiffio.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
-#include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -63,8 +57,7 @@ class NoFill {
 // Decodes every line of the current page's CCITT codes (libtiff checks them) into one reused row whose
 // contents nobody reads. Empty when they decode cleanly, else what failed. `lastError` is where the
 // handle's error handler writes: libtiff reports a bad code word there and still returns the line.
-std::string CheckCcittCodes(TIFF* tiff, uint32_t height, std::string& lastError, std::vector<uint8_t>& row,
-                            const std::atomic<bool>* stop = nullptr) {
+std::string CheckCcittCodes(TIFF* tiff, uint32_t height, std::string& lastError, std::vector<uint8_t>& row) {
     const NoFill noFill(tiff);
     row.resize(static_cast<size_t>(TIFFScanlineSize64(tiff)));
     lastError.clear();
@@ -72,142 +65,13 @@ std::string CheckCcittCodes(TIFF* tiff, uint32_t height, std::string& lastError,
         if (TIFFReadScanline(tiff, row.data(), y, 0) != 1 || !lastError.empty()) {
             return "unable to decode row " + std::to_string(y);
         }
-        if (stop != nullptr && (y & 63) == 0 && stop->load(std::memory_order_relaxed)) {
-            return "stopped";
-        }
     }
     return {};
 }
 
-int KeepError(TIFF*, void* into, const char* module, const char* format, va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    *static_cast<std::string*>(into) =
-        module != nullptr && *module != '\0' ? std::string(module) + ": " + text : text;
-    return 1;
-}
-
 }  // namespace
 
-// Checks the codes of a multi-page file's fax pages on a second thread, with a libtiff handle of its own,
-// running ahead of the pages being printed: on a machine with a second core, the check then costs the
-// printing of a long fax hardly any time. It goes forward from the page it starts at; a page it has not
-// covered (behind its start, or not a single-strip CCITT page) is checked by the caller itself.
-class FaxCheckAhead {
-  public:
-    FaxCheckAhead(const std::string& path, int pageCount, int first)
-        : first_(first), verdicts_(static_cast<size_t>(std::max(pageCount - first + 1, 0))) {
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, &KeepError, &lastError_);
-        TIFFOpenOptionsSetWarningHandlerExtR(
-            options, [](TIFF*, void*, const char*, const char*, va_list) { return 1; }, nullptr);
-        tiff_ = TIFFOpenExt(path.c_str(), "rm", options);
-        TIFFOpenOptionsFree(options);
-        if (tiff_ == nullptr || verdicts_.empty()) {
-            finished_ = true;
-            return;
-        }
-        thread_ = std::thread([this] { Run(); });
-    }
-
-    ~FaxCheckAhead() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        if (tiff_ != nullptr) {
-            TIFFClose(tiff_);
-        }
-    }
-    FaxCheckAhead(const FaxCheckAhead&) = delete;
-    FaxCheckAhead& operator=(const FaxCheckAhead&) = delete;
-
-    // Waits for page `pageNumber`'s verdict: empty when its codes decode cleanly, else what failed;
-    // nullopt when this check does not cover the page.
-    std::optional<std::string> Verdict(int pageNumber) {
-        if (pageNumber < first_ || pageNumber >= first_ + static_cast<int>(verdicts_.size())) {
-            return std::nullopt;
-        }
-        PageVerdict& verdict = verdicts_[static_cast<size_t>(pageNumber - first_)];
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return verdict.done || finished_; });
-        if (!verdict.done || !verdict.checked) {
-            return std::nullopt;
-        }
-        return verdict.failure;
-    }
-
-  private:
-    struct PageVerdict {
-        bool done = false;
-        bool checked = false;  // false: not a page this check covers
-        std::string failure;
-    };
-
-    void Run() {
-        try {
-            std::vector<uint8_t> row;
-            for (size_t i = 0; i < verdicts_.size() && !stop_; ++i) {
-                const tdir_t directory = static_cast<tdir_t>(first_ - 1 + static_cast<int>(i));
-                PageVerdict verdict;
-                // The next page reads one directory; TIFFSetDirectory would walk the chain from the start.
-                const bool read =
-                    i == 0 ? TIFFSetDirectory(tiff_, directory) == 1 : TIFFReadDirectory(tiff_) == 1;
-                if (!read) {
-                    break;  // the pages from here on are checked by the caller
-                }
-                if (Eligible()) {
-                    uint32_t height = 0;
-                    TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
-                    verdict.failure = CheckCcittCodes(tiff_, height, lastError_, row, &stop_);
-                    if (stop_) {
-                        break;
-                    }
-                    if (!verdict.failure.empty() && !lastError_.empty()) {
-                        verdict.failure += " (" + lastError_ + ")";
-                    }
-                    verdict.checked = true;
-                }
-                verdict.done = true;
-                const std::lock_guard lock(mutex_);
-                verdicts_[i] = std::move(verdict);
-                ready_.notify_all();
-            }
-        } catch (...) {
-            // Out of memory, say: the pages not covered are checked by the caller.
-        }
-        const std::lock_guard lock(mutex_);
-        finished_ = true;
-        ready_.notify_all();
-    }
-
-    // A page whose stored data could be passed through: one strip of one-bit Group 3 or Group 4 codes.
-    bool Eligible() const {
-        uint16_t compression = COMPRESSION_NONE;
-        uint16_t bitsPerSample = 1;
-        uint16_t samplesPerPixel = 1;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_COMPRESSION, &compression);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
-        return (compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3) &&
-               bitsPerSample == 1 && samplesPerPixel == 1 && !TIFFIsTiled(tiff_) &&
-               TIFFNumberOfStrips(tiff_) == 1;
-    }
-
-    const int first_;
-    TIFF* tiff_ = nullptr;
-    std::string lastError_;  // the checker's handle's, written on its thread only
-    std::atomic<bool> stop_ = false;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<PageVerdict> verdicts_;  // guarded by mutex_
-    bool finished_ = false;              // guarded by mutex_
-    std::thread thread_;
-};
-
-namespace {}  // namespace
-
-TiffPages::TiffPages(const std::string& path) : path_(path) {
+TiffPages::TiffPages(const std::string& path) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TiffPages::OnMessage, this);
     // Warnings (unknown tags and the like) are not failures; they are dropped here.
@@ -227,7 +91,6 @@ TiffPages::TiffPages(const std::string& path) : path_(path) {
 }
 
 TiffPages::~TiffPages() {
-    ahead_.reset();
     TIFFClose(tiff_);
 }
 
@@ -282,19 +145,8 @@ PdfImage TiffPages::StoredFaxData(uint32_t width, uint32_t height, uint16_t comp
 }
 
 void TiffPages::CheckFaxCodes(int pageNumber) {
-    // A damaged strip must fail here as it fails when decoded into pixels, not reach the printer. The
-    // first page checked starts the check of the pages after it on a second thread.
+    // A damaged strip must fail here as it fails when decoded into pixels, not reach the printer.
     lastError_.clear();
-    if (!ahead_ && count_ > pageNumber) {
-        ahead_ = std::make_unique<FaxCheckAhead>(path_, count_, pageNumber + 1);
-    }
-    if (const std::optional<std::string> verdict = ahead_ ? ahead_->Verdict(pageNumber) : std::nullopt) {
-        if (!verdict->empty()) {
-            lastError_.clear();  // the verdict carries the checker's libtiff message
-            Fail(pageNumber, *verdict);
-        }
-        return;
-    }
     const tdir_t wanted = static_cast<tdir_t>(pageNumber - 1);
     if (TIFFCurrentDirectory(tiff_) != wanted && TIFFSetDirectory(tiff_, wanted) != 1) {
         Fail(pageNumber, "unable to read the page's directory");

@@ -7,7 +7,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 inline constexpr uint64_t kMaxTiffRasterBytes = uint64_t{256} << 20;
 
 typedef struct tiff TIFF;
-class FaxCheckAhead;
 
 class TiffPages : public PageSource {
   public:
@@ -49,10 +47,8 @@ class TiffPages : public PageSource {
     static int OnMessage(TIFF* tiff, void* self, const char* module, const char* format, va_list args);
     [[noreturn]] void Fail(int pageNumber, const std::string& what);
 
-    std::string path_;
     TIFF* tiff_ = nullptr;
     int count_ = 0;
     std::string lastError_;
     std::vector<uint8_t> scanline_;  // reused by CheckFaxCodes
-    std::unique_ptr<FaxCheckAhead> ahead_;
 };

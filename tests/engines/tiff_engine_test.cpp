@@ -192,8 +192,7 @@ TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
         ASSERT_LE(offset + length, bytes.size());
         std::fill_n(bytes.begin() + static_cast<long>(offset + length / 3), length / 3, c.fill);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        // Forward, the pages after the first are checked ahead on a second thread; in reverse, each page
-        // is checked as it comes.
+        // Forward, and in reverse, where the damaged page is reached after the page behind it printed.
         for (const bool reverse : {false, true}) {
             errors.lines.clear();
             TiffJobOptions options;
