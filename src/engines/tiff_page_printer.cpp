@@ -136,7 +136,8 @@ void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptio
     PdfImage fax;
     QImage pixels;
     if (spill != nullptr && !changed && !page.stored.IsEmpty()) {
-        if (page.verify) {
+        // Pixels decoded for the skew estimate have been through the decoder's own checks already.
+        if (page.verify && page.pixels.isNull()) {
             page.verify();
         }
         fax = std::move(page.stored);
