@@ -164,6 +164,10 @@ TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
     } cases[] = {
         {"LZW, decoded", {text, COMPRESSION_LZW}, '\xFF', none},
         {"Group 4, passed through", {text, COMPRESSION_CCITTFAX4}, '\xFF', none},
+        {"Group 4, decoded for the skew estimate",
+         {text, COMPRESSION_CCITTFAX4},
+         '\xFF',
+         [](TiffPageOptions& o) { o.maxDeskewAngle = 5; }},
         {"Group 4, cropped and so decoded",
          {text, COMPRESSION_CCITTFAX4},
          '\xFF',
