@@ -14,7 +14,8 @@ FileClaim::~FileClaim() {
     }
 }
 
-FileClaim::FileClaim(FileClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileClaim::FileClaim(FileClaim&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), device_(other.device_), inode_(other.inode_) {}
 
 FileClaim& FileClaim::operator=(FileClaim&& other) noexcept {
     if (this != &other) {
@@ -22,6 +23,8 @@ FileClaim& FileClaim::operator=(FileClaim&& other) noexcept {
             ::close(fd_);
         }
         fd_ = std::exchange(other.fd_, -1);
+        device_ = other.device_;
+        inode_ = other.inode_;
     }
     return *this;
 }
@@ -42,13 +45,13 @@ FileClaim FileClaim::Take(const std::string& path) {
         ::close(fd);
         return FileClaim();
     }
-    return FileClaim(fd);
+    return FileClaim(fd, info.st_dev, info.st_ino);
 }
 
 bool FileClaim::Names(const std::string& path) const {
-    struct stat held {}, named {};
-    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    struct stat named {};
+    return fd_ >= 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+           device_ == named.st_dev && inode_ == named.st_ino;
 }
 
 void FileClaim::RaiseOpenFileLimit() {

@@ -4,6 +4,8 @@
 // left by a server that died, whose locks the kernel released with its descriptors.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 class FileClaim {
@@ -28,6 +30,9 @@ class FileClaim {
     static void RaiseOpenFileLimit();
 
   private:
-    explicit FileClaim(int fd) : fd_(fd) {}
+    FileClaim(int fd, dev_t device, ino_t inode) : fd_(fd), device_(device), inode_(inode) {}
     int fd_ = -1;
+    // The claimed file's identity, as Take found it: it cannot change while the descriptor is open.
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };

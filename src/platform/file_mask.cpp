@@ -76,7 +76,17 @@ FileMask::FileMask(std::string_view mask)
     : empty_(mask.empty()),
       all_(mask == "*" || mask == "*.*"),
       shortAlias_(HasThreeLetterExtension(Folded(mask))),
-      tokens_(Tokenize(Folded(mask))) {}
+      tokens_(Tokenize(Folded(mask))) {
+    starThenLiterals_ = !tokens_.empty() && tokens_[0].kind == Kind::Star;
+    for (size_t t = 1; t < tokens_.size() && starThenLiterals_; ++t) {
+        starThenLiterals_ = tokens_[t].kind == Kind::Literal;
+        literalTail_.push_back(tokens_[t].ch);
+    }
+}
+
+std::u32string FileMask::Fold(std::string_view name) {
+    return Folded(name);
+}
 
 bool FileMask::Matches(std::string_view name) const {
     if (empty_ || name.empty()) {
@@ -85,7 +95,16 @@ bool FileMask::Matches(std::string_view name) const {
     if (all_) {
         return true;
     }
-    const std::u32string text = Folded(name);
+    return MatchesFoldedName(Folded(name));
+}
+
+bool FileMask::MatchesFoldedName(const std::u32string& text) const {
+    if (empty_ || text.empty()) {
+        return false;
+    }
+    if (all_) {
+        return true;
+    }
     if (MatchesFolded(text)) {
         return true;
     }
@@ -101,6 +120,10 @@ bool FileMask::Matches(std::string_view name) const {
 }
 
 bool FileMask::MatchesFolded(const std::u32string& text) const {
+    if (starThenLiterals_) {
+        return text.size() >= literalTail_.size() &&
+               text.compare(text.size() - literalTail_.size(), literalTail_.size(), literalTail_) == 0;
+    }
     const std::vector<Token>& tokens = tokens_;
     const size_t n = text.size();
     const size_t lastDot = text.rfind(U'.');

@@ -34,6 +34,11 @@ class FileMask {
     explicit FileMask(std::string_view mask);
     bool Matches(std::string_view name) const;
 
+    // A name made ready for matching, so that one name is folded once for the masks of every file type.
+    static std::u32string Fold(std::string_view name);
+    // Matches for a name that Fold made ready.
+    bool MatchesFoldedName(const std::u32string& folded) const;
+
   private:
     bool MatchesFolded(const std::u32string& text) const;
 
@@ -41,5 +46,9 @@ class FileMask {
     bool all_;
     bool shortAlias_;
     std::vector<file_mask_detail::Token> tokens_;
+    // Set when the mask is a star and then plain characters ("*.tif", as nearly every mask is): a name
+    // matches when it ends with them, which needs no table.
+    bool starThenLiterals_ = false;
+    std::u32string literalTail_;
     mutable std::vector<char> scratch_;
 };

@@ -14,15 +14,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
 struct Found {
     std::u32string key;
-    std::string name;
+    FoundFile file;
 };
 
-std::u32string SortKey(const std::string& name) {
+std::u32string SortKey(std::string_view name) {
     std::u32string key;
     bool ascii = true;
     for (const char c : name) {
@@ -61,26 +62,38 @@ bool TooRecent(const struct stat& st, int minAgeSeconds) {
 
 }  // namespace
 
-std::vector<std::string> FindFiles(const std::string& folder, const std::string& mask,
-                                   const FileSearchOptions& options) {
-    std::vector<std::string> names;
+std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::string& mask,
+                                       const FileSearchOptions& options) {
+    std::vector<FoundFile> files;
     if (folder.empty() || mask.empty()) {
-        return names;
+        return files;
     }
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
-        return names;
+        return files;
     }
     const int dirFd = ::dirfd(dir);
     std::vector<Found> found;
     const FileMask compiled(mask);
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.' || !compiled.Matches(name)) {
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name[0] == '.') {
+            continue;
+        }
+        // The entry's type, where the file system gives it, spares folders and devices a look.
+        if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG && entry->d_type != DT_LNK) {
+            continue;
+        }
+        if (!compiled.Matches(name)) {
             continue;
         }
         struct stat st;
-        if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        const bool link = S_ISLNK(st.st_mode);
+        // A link counts as what it points to: listed, so that collection can say why it is not taken.
+        if ((link && ::fstatat(dirFd, entry->d_name, &st, 0) != 0) || !S_ISREG(st.st_mode)) {
             continue;
         }
         // The age first: it costs nothing, while the first question about writers may read /proc.
@@ -93,16 +106,43 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
             }
             continue;
         }
-        found.push_back({SortKey(name), name});
+        found.push_back({SortKey(name), {std::string(name), st.st_dev, st.st_ino, st.st_mtime, link}});
     }
     ::closedir(dir);
 
+    if (options.writers == nullptr && options.leaveOutWriters && !found.empty()) {
+        std::vector<std::pair<dev_t, ino_t>> candidates;
+        candidates.reserve(found.size());
+        for (const Found& f : found) {
+            candidates.emplace_back(f.file.device, f.file.inode);
+        }
+        const OpenWriters writers = OpenWriters::Among(std::move(candidates));
+        std::erase_if(found, [&](const Found& f) {
+            const bool held = writers.Contains(f.file.device, f.file.inode);
+            if (held && options.heldBack != nullptr) {
+                ++*options.heldBack;
+            }
+            return held;
+        });
+    }
+
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.key != b.key ? a.key < b.key : a.name < b.name;
+        return a.key != b.key ? a.key < b.key : a.file.name < b.file.name;
     });
-    names.reserve(found.size());
+    files.reserve(found.size());
     for (Found& f : found) {
-        names.push_back(std::move(f.name));
+        files.push_back(std::move(f.file));
+    }
+    return files;
+}
+
+std::vector<std::string> FindFiles(const std::string& folder, const std::string& mask,
+                                   const FileSearchOptions& options) {
+    std::vector<std::string> names;
+    std::vector<FoundFile> files = FindFileEntries(folder, mask, options);
+    names.reserve(files.size());
+    for (FoundFile& file : files) {
+        names.push_back(std::move(file.name));
     }
     return names;
 }

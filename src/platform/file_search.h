@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,7 +14,10 @@ class OpenWriters;
 
 struct FileSearchOptions {
     const OpenWriters* writers = nullptr;  // when given, files open for writing are left out
-    int minAgeSeconds = 2;                 // files modified less than this long ago are left out (0: none)
+    // When set (and no `writers` given), files open for writing are left out too, asking /proc only about
+    // the files the search would otherwise take (OpenWriters::Among), and only when there are some.
+    bool leaveOutWriters = false;
+    int minAgeSeconds = 2;  // files modified less than this long ago are left out (0: none)
     // Files (st_dev, st_ino) a local program was seen closing after writing: they need no wait for their age.
     const std::set<std::pair<dev_t, ino_t>>* closedAfterWriting = nullptr;
     // When given, counts the files that matched but were left out for their age or an open writer, so that
@@ -31,3 +35,18 @@ struct FileSearchOptions {
 // a file server still holds a new file back while a stamp far ahead cannot hold it back for ever.
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& mask,
                                    const FileSearchOptions& options = {});
+
+// A file FindFileEntries found, with what its one look at the file learnt, so that whoever collects it
+// need not ask the file system again.
+struct FoundFile {
+    std::string name;
+    dev_t device = 0;  // of the file itself, or of what a link points to
+    ino_t inode = 0;
+    std::time_t modified = 0;
+    bool link = false;  // the name is a symbolic link (to a regular file)
+};
+
+// FindFiles with each file's facts. One lstat per name the mask takes (none for names that the directory
+// entry already shows to be folders or devices); a second one, following the link, only for a link.
+std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::string& mask,
+                                       const FileSearchOptions& options = {});

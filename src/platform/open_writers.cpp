@@ -61,7 +61,11 @@ long ReadFlags(int fdinfoDir, const char* fdName) {
     return std::strtol(line + 6, nullptr, 8);
 }
 
-void ScanProcess(const std::string& processDir, std::vector<std::pair<dev_t, ino_t>>& files) {
+using FileId = std::pair<dev_t, ino_t>;
+
+// `candidates` sorted; when empty, every file counts.
+void ScanProcess(const std::string& processDir, const std::vector<FileId>& candidates,
+                 std::vector<FileId>& files) {
     DirCloser fds(::opendir((processDir + "/fd").c_str()));
     if (fds.get() == nullptr) {
         return;  // another user's process, or it has just ended
@@ -80,6 +84,10 @@ void ScanProcess(const std::string& processDir, std::vector<std::pair<dev_t, ino
         // are most of a desktop's descriptors).
         struct stat st;
         if (::fstatat(fdDir, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (!candidates.empty() &&
+            !std::binary_search(candidates.begin(), candidates.end(), FileId(st.st_dev, st.st_ino))) {
             continue;
         }
         const long flags = ReadFlags(fdinfoDir, entry->d_name);
@@ -103,6 +111,18 @@ OpenWriters OpenWriters::Scan() {
     return result;
 }
 
+OpenWriters OpenWriters::Among(std::vector<std::pair<dev_t, ino_t>> candidates) {
+    OpenWriters result;
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    result.candidates_ = std::move(candidates);
+    if (!result.candidates_.empty()) {
+        result.taken_ = false;
+        result.Take();
+    }
+    return result;
+}
+
 OpenWriters OpenWriters::OnDemand() {
     OpenWriters result;
     result.taken_ = false;
@@ -121,7 +141,15 @@ void OpenWriters::Take() const {
     }
     while (const dirent* entry = ::readdir(proc.get())) {
         if (IsNumber(entry->d_name)) {
-            ScanProcess(procRoot + "/" + entry->d_name, files_);
+            ScanProcess(procRoot + "/" + entry->d_name, candidates_, files_);
+        }
+        if (!candidates_.empty() && files_.size() >= candidates_.size()) {
+            // When every candidate is found held, no further process can change the answer.
+            std::sort(files_.begin(), files_.end());
+            files_.erase(std::unique(files_.begin(), files_.end()), files_.end());
+            if (files_.size() == candidates_.size()) {
+                return;
+            }
         }
     }
     std::sort(files_.begin(), files_.end());

@@ -52,16 +52,26 @@ class TimersOffDuringPass {
 FolderMonitor::FolderMonitor(SettingsLL& settings, QueueModel& queue, MonitorHooks hooks)
     : settings_(settings), queue_(queue), hooks_(std::move(hooks)) {}
 
-std::vector<std::string> FolderMonitor::Search(const std::string& folder, const std::string& mask) {
+FileSearchOptions FolderMonitor::CollectionSearch() {
     FileSearchOptions options;
-    options.writers = &writers_;
+    options.leaveOutWriters = true;
     options.minAgeSeconds = minimumFileAge_;
     options.closedAfterWriting = &closed_;
     options.heldBack = &heldBack_;
-    std::vector<std::string> names = FindFiles(folder, mask, options);
+    return options;
+}
+
+std::vector<std::string> FolderMonitor::Search(const std::string& folder, const std::string& mask) {
+    std::vector<std::string> names = FindFiles(folder, mask, CollectionSearch());
     // A name that carries the marker is already queued: a wide mask such as "*.*" must not lock it again.
     std::erase_if(names, CarriesLockMarker);
     return names;
+}
+
+std::vector<FoundFile> FolderMonitor::SearchEntries(const std::string& folder) {
+    std::vector<FoundFile> files = FindFileEntries(folder, "*", CollectionSearch());
+    std::erase_if(files, [](const FoundFile& file) { return CarriesLockMarker(file.name); });
+    return files;
 }
 
 void FolderMonitor::MonitorFolders(bool unlockPass) {
@@ -95,7 +105,6 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
     }
     std::vector<std::string> pendingMoves;
     TimersOffDuringPass timers(hooks_);
-    writers_ = OpenWriters::OnDemand();
     // The list cursor is shared with whoever else walks the settings during the pass, so walk by position.
     std::vector<SettingsLLEntry*> settings;
     settings_.Rewind();
@@ -112,16 +121,61 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
             if (DynString(setting->GetField(SettingsLLEntry::EMail)).IsTrue() && hooks_.collectEMail) {
                 hooks_.collectEMail(*setting, pendingMoves);
             }
-            std::string folder = setting->GetField(SettingsLLEntry::Path);
-            std::string name = setting->GetField(SettingsLLEntry::Name);
-            std::vector<std::string> listing = Search(folder, "*");
-            for (const FileType& type : AllFileTypes()) {
-                if (std::string(setting->GetField(type.printer)) != "NONE") {
-                    LocalMonitor(*setting, type, folder, name, &listing);
-                }
-            }
+            CollectSetting(*setting);
         }
         RunPendingMoves(pendingMoves);
+    }
+}
+
+void FolderMonitor::CollectSetting(SettingsLLEntry& setting) {
+    const std::string folder = setting.GetField(SettingsLLEntry::Path);
+    const std::string settingName = setting.GetField(SettingsLLEntry::Name);
+    // The types the setting prints, in the order they are collected, each with its mask prepared once.
+    struct Wanted {
+        const FileType* type;
+        std::string mask;
+    };
+    std::vector<Wanted> wanted;
+    for (const FileType& type : AllFileTypes()) {
+        if (std::string(setting.GetField(type.printer)) != "NONE") {
+            wanted.push_back({&type, type.fixedMask ? type.fixedMask : setting.GetField(type.mask)});
+        }
+    }
+    std::vector<FileMask> masks;
+    masks.reserve(wanted.size());
+    for (const Wanted& w : wanted) {
+        masks.emplace_back(w.mask);
+    }
+
+    // The folder is read once for all types, and each name is folded once and held against every type's
+    // mask: takes[i * types + t] says whether type t takes file i.
+    std::vector<FoundFile> files = SearchEntries(folder);
+    const size_t types = masks.size();
+    std::vector<char> takes(files.size() * types, 0);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::u32string folded = FileMask::Fold(files[i].name);
+        for (size_t t = 0; t < types; ++t) {
+            takes[i * types + t] = masks[t].MatchesFoldedName(folded) ? 1 : 0;
+        }
+    }
+    // Type by type, as each type's files were always queued together; a file an earlier type locked is
+    // gone from under its name, one that type could not lock is tried again by the next type that takes it.
+    std::vector<char> locked(files.size(), 0);
+    for (size_t t = 0; t < types; ++t) {
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (takes[i * types + t] == 0 || locked[i] != 0) {
+                continue;
+            }
+            if (hooks_.showStatus) {
+                hooks_.showStatus("Locking " + files[i].name);
+            }
+            const LockResult lock = LockFile(files[i], folder, wanted[t].type->name);
+            locked[i] = lock.baseName.empty() ? 0 : 1;
+            QueueLocked(lock, wanted[t].type->name, folder, settingName);
+        }
+        if (hooks_.processPendingEvents) {
+            hooks_.processPendingEvents();
+        }
     }
 }
 
@@ -171,29 +225,41 @@ void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeN
 
 FolderMonitor::LockResult FolderMonitor::LockFile(const std::string& fileName, const std::string& folder,
                                                   const std::string& typeName) {
+    struct stat info {};
+    // Only regular files: a job-file line may name a folder or nothing at all, and a symbolic link may lead
+    // to a file that whoever dropped it cannot read.
+    if (::lstat(JoinPath(folder, fileName).c_str(), &info) != 0) {
+        return {};
+    }
+    return Lock(fileName, folder, typeName, S_ISLNK(info.st_mode), S_ISREG(info.st_mode), info.st_mtime);
+}
+
+FolderMonitor::LockResult FolderMonitor::LockFile(const FoundFile& file, const std::string& folder,
+                                                  const std::string& typeName) {
+    // The search looked at the file already; the claim below makes sure that what is renamed is still a
+    // regular file, the one claimed.
+    return Lock(file.name, folder, typeName, file.link, true, file.modified);
+}
+
+FolderMonitor::LockResult FolderMonitor::Lock(const std::string& fileName, const std::string& folder,
+                                              const std::string& typeName, bool link, bool regular,
+                                              std::time_t modified) {
     LockResult result;
     std::string fullName = JoinPath(folder, fileName);
     const LockedName locked = LockedName::ForFile(folder, fileName, typeName);
     std::string lockedName = locked.Path();
-
-    struct stat info {};
-    // Only regular files: a job-file line may name a folder or nothing at all, and a symbolic link may lead
-    // to a file that whoever dropped it cannot read.
-    if (::lstat(fullName.c_str(), &info) != 0) {
-        return result;
-    }
-    if (S_ISLNK(info.st_mode)) {
+    if (link) {
         ReportOnce(fullName, "Symbolic links are not collected.");
         return result;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!regular) {
         return result;
     }
     if (locked.FileName().size() > kMaxFileNameBytes) {
         ReportOnce(fullName, "The file name is too long to lock; the file is left as it is.");
         return result;
     }
-    result.modified = info.st_mtime;
+    result.modified = modified;
     // Claimed before it is renamed, so that no other server's unlock pass can see it locked but unclaimed;
     // a file another server claimed first is that server's.
     FileClaim claim = FileClaim::Take(fullName);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_claim.h"
+#include "platform/file_search.h"
 #include "platform/open_writers.h"
 #include "queue/queue_model.h"
 #include "settings/file_types.h"
@@ -67,6 +68,8 @@ class FolderMonitor {
     // link is never followed, and a name whose locked form would be longer than a file name may be is left
     // as it is; each is reported with one error line the first time it is seen.
     LockResult LockFile(const std::string& fileName, const std::string& folder, const std::string& typeName);
+    // The same for a file a search of `folder` found, without looking at it again.
+    LockResult LockFile(const FoundFile& file, const std::string& folder, const std::string& typeName);
     // Gives a locked file its display name back (LockedName::DisplayName, B.T). A file
     // that another live server (or this one) holds claimed is left alone: it is in that server's queue.
     void UnlockFile(const std::string& fileName, const std::string& folder);
@@ -84,7 +87,15 @@ class FolderMonitor {
                       const std::string& extension);
 
   private:
+    // The search options of a collection pass: old enough or seen closed, not held open by a writer.
+    FileSearchOptions CollectionSearch();
     std::vector<std::string> Search(const std::string& folder, const std::string& mask);
+    // The files of `folder` a collection pass may take, whatever their type.
+    std::vector<FoundFile> SearchEntries(const std::string& folder);
+    // Collects the files of every type the setting prints from its collection folder.
+    void CollectSetting(SettingsLLEntry& setting);
+    LockResult Lock(const std::string& fileName, const std::string& folder, const std::string& typeName,
+                    bool link, bool regular, std::time_t modified);
     void QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,
                      const std::string& settingName);
 
@@ -94,9 +105,8 @@ class FolderMonitor {
     void ReportOnce(const std::string& path, const char* message);
 
     int minimumFileAge_ = 2;
-    std::set<std::string> reported_;             // paths already reported as not lockable
-    std::map<std::string, FileClaim> claims_;    // by locked path: the files this server has queued
-    OpenWriters writers_;  // taken once per collection pass
+    std::set<std::string> reported_;           // paths already reported as not lockable
+    std::map<std::string, FileClaim> claims_;  // by locked path: the files this server has queued
     std::set<std::pair<dev_t, ino_t>> closed_;
     int heldBack_ = 0;
 };

@@ -68,6 +68,9 @@ TEST(MaskMatchesTest, Table) {
     for (const MaskCase& c : kCases) {
         EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches)
             << "mask \"" << c.mask << "\" name \"" << c.name << "\"";
+        // A name folded once for the masks of every file type matches as the name itself does.
+        EXPECT_EQ(FileMask(c.mask).MatchesFoldedName(FileMask::Fold(c.name)), c.matches)
+            << "folded: mask \"" << c.mask << "\" name \"" << c.name << "\"";
     }
 }
 

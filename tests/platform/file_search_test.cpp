@@ -115,6 +115,73 @@ TEST_F(FindFilesTest, OpenWritersOnDemandLooksWhenFirstAsked) {
     EXPECT_FALSE(OpenWriters::OnDemand().Contains(st.st_dev, st.st_ino));
 }
 
+// The search that asks /proc only about the files it would take: a file this process holds open for writing
+// is left out and counted as held back, one it only reads is taken.
+TEST_F(FindFilesTest, LeavesOutWritersAskingOnlyAboutItsOwnFiles) {
+    MakeFile("writing.txt");
+    MakeFile("reading.txt");
+    MakeFile("other.dat");
+    const int writer = open(Path("writing.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int reader = open(Path("reading.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    const int otherWriter = open(Path("other.dat").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(otherWriter, 0);
+    int heldBack = 0;
+    FileSearchOptions options;
+    options.leaveOutWriters = true;
+    options.heldBack = &heldBack;
+
+    EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("reading.txt"));
+    EXPECT_EQ(heldBack, 1);
+
+    // Among: only the candidates are answered for; other files written meanwhile are not looked at.
+    struct stat writing {
+    }, reading{}, other{};
+    ASSERT_EQ(stat(Path("writing.txt").c_str(), &writing), 0);
+    ASSERT_EQ(stat(Path("reading.txt").c_str(), &reading), 0);
+    ASSERT_EQ(stat(Path("other.dat").c_str(), &other), 0);
+    const OpenWriters among =
+        OpenWriters::Among({{writing.st_dev, writing.st_ino}, {reading.st_dev, reading.st_ino}});
+    EXPECT_TRUE(among.Contains(writing.st_dev, writing.st_ino));
+    EXPECT_FALSE(among.Contains(reading.st_dev, reading.st_ino));
+    EXPECT_FALSE(among.Contains(other.st_dev, other.st_ino));
+    EXPECT_TRUE(OpenWriters::Scan().Contains(other.st_dev, other.st_ino));
+    EXPECT_EQ(OpenWriters::Among({}).size(), 0u);
+    close(writer);
+    close(reader);
+    close(otherWriter);
+
+    heldBack = 0;
+    EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("reading.txt", "writing.txt"));
+    EXPECT_EQ(heldBack, 0);
+}
+
+// What the one look at each entry learnt comes with the name: a link is marked as one (and listed as what
+// it points to, which collection reports), a folder or a link to one is not listed.
+TEST_F(FindFilesTest, EntriesCarryWhatTheSearchLearnt) {
+    MakeFile("plain.txt", 100);
+    ASSERT_EQ(symlink(Path("plain.txt").c_str(), Path("link.txt").c_str()), 0);
+    ASSERT_EQ(mkdir(Path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(Path("sub").c_str(), Path("sublink.txt").c_str()), 0);
+    ASSERT_EQ(symlink(Path("missing").c_str(), Path("dangling.txt").c_str()), 0);
+    struct stat plain {};
+    ASSERT_EQ(stat(Path("plain.txt").c_str(), &plain), 0);
+
+    const std::vector<FoundFile> files = FindFileEntries(folder(), "*");
+
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "link.txt");
+    EXPECT_TRUE(files[0].link);
+    EXPECT_EQ(files[1].name, "plain.txt");
+    EXPECT_FALSE(files[1].link);
+    for (const FoundFile& file : files) {
+        EXPECT_EQ(file.device, plain.st_dev) << file.name;
+        EXPECT_EQ(file.inode, plain.st_ino) << file.name;
+        EXPECT_EQ(file.modified, plain.st_mtime) << file.name;
+    }
+}
+
 TEST_F(FindFilesTest, LeavesOutRecentlyModifiedFilesUntilTheyAreOldEnough) {
     MakeFile("old.txt");
     MakeFile("new.txt", 1);

@@ -65,6 +65,22 @@ TEST_F(CollectionTest, ACollectionPassLocksMatchingFilesOfEveryEnabledType) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"HTML page " + f + " Office Ok"}));
 }
 
+// A name that several types' masks take is queued once, by the first type in collection order that can lock
+// it: here TIFF, unless the locked name it would give is too long, when the next type (TXT) takes it.
+TEST_F(CollectionTest, ANameTakenBySeveralTypesIsQueuedOnceByTheFirstThatLocksIt) {
+    setting_->SetField(SettingsLLEntry::TifExtn, "*.txt");
+    const std::string base(245, 'n');  // 245 + "_kv@lk_TIFF" > 255 bytes, 245 + "_kv@lk_TXT" = 255
+    WriteFile(folder_ / "a.txt");
+    WriteFile(folder_ / (base + ".txt"));
+
+    monitor_.MonitorFolders(false);
+
+    const std::string f = folder_.Path();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"TIFF a " + f + " Office Ok",
+                                                "TXT " + base + " " + f + " Office Ok"}));
+    EXPECT_EQ(FilesIn(f), (std::set<std::string>{"a_kv@lk_TIFF", base + "_kv@lk_TXT"}));
+}
+
 TEST_F(CollectionTest, AWideMaskNeverLocksALockedFileAgain) {
     setting_->SetField(SettingsLLEntry::TxtExtn, "*.*");
     WriteFile(folder_ / "a.txt");
@@ -149,7 +165,8 @@ TEST_F(CollectionTest, LinksAndOverlongNamesAreNeverLockedAndReportedOnce) {
     monitor_.MonitorFolders(false);
 
     EXPECT_EQ(queue_.Count(), 0);
-    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"evil.txt", "dir.txt", "dangling.txt", longName}));
+    EXPECT_EQ(FilesIn(folder_.Path()),
+              (std::set<std::string>{"evil.txt", "dir.txt", "dangling.txt", longName}));
     EXPECT_EQ(errors_, (std::vector<std::string>{
                            "Symbolic links are not collected. (" + (folder_ / "evil.txt") + ")",
                            "The file name is too long to lock; the file is left as it is. (" +

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "engines/tiff/ccitt_image.h"
@@ -46,58 +47,88 @@ void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptio
     const int printableHeightInches = metrics.vertRes / std::max(metrics.logPixelsY, 1);
     int geometry = options.scaleToPage ? kFullPage : kOriginalSize;
 
+    // The page's size as it is printed, in pixels at its own resolution. A page that comes as its stored
+    // data is not decoded for doubled rows or fax scaling: both only stretch it, which the page's
+    // transformation does when the stored data is drawn into `shown`. Its pixels, when a later step needs
+    // them, are decoded and stretched the same way (`Materialise`), exactly as they were before.
+    QSize shown(page.Width(), page.Height());
+    bool rowsDoubled = false;
+    std::optional<PixelSize> resampledTo;
+    const bool deferStretch = page.pixels.isNull() && !page.stored.IsEmpty() && spill != nullptr;
+    const auto materialise = [&] {
+        if (page.pixels.isNull()) {
+            page.pixels = page.decode();
+            if (rowsDoubled) {
+                page.pixels = DoubleRows(page.pixels);
+            }
+            if (resampledTo) {
+                page.pixels = Resample(page.pixels, *resampledTo);
+            }
+        }
+    };
     // Pixels changed by a treatment cannot keep the page's stored data; the pixels are decoded for it.
     bool changed = false;
     const auto change = [&] {
-        if (page.pixels.isNull()) {
-            page.pixels = page.decode();
-        }
+        materialise();
         changed = true;
     };
     // A standard-resolution fax has half the lines of a fine one; the recorded resolution stays, so the page
     // prints twice as tall at original size.
     if (options.fixFaxY && page.yDpi < kFaxFineLines) {
-        change();
-        page.pixels = DoubleRows(page.pixels);
+        if (deferStretch) {
+            rowsDoubled = true;
+            shown.setHeight(shown.height() * 2);
+        } else {
+            change();
+            page.pixels = DoubleRows(page.pixels);
+            shown = page.pixels.size();
+        }
     }
     if (options.scaleToFax) {
-        if (const auto size = FaxScaledSize(page.Width(), page.Height(), page.xDpi, page.yDpi,
+        if (const auto size = FaxScaledSize(shown.width(), shown.height(), page.xDpi, page.yDpi,
                                             options.absoluteWidth, options.faxXDpi, options.faxYDpi)) {
-            change();
-            page.pixels = Resample(page.pixels, *size);
+            if (deferStretch) {
+                resampledTo = size;
+                shown = QSize(size->width, size->height);
+            } else {
+                change();
+                page.pixels = Resample(page.pixels, *size);
+                shown = page.pixels.size();
+            }
         }
     }
     if (options.cropLeft != 0 || options.cropTop != 0 || options.cropRight != 0 || options.cropBottom != 0) {
-        const QRect kept = CropRectangle(options.cropMode, options.cropLeft, options.cropTop,
-                                         options.cropRight, options.cropBottom, page.Width(), page.Height());
-        if (kept != QRect(0, 0, page.Width(), page.Height())) {
+        const QRect kept =
+            CropRectangle(options.cropMode, options.cropLeft, options.cropTop, options.cropRight,
+                          options.cropBottom, shown.width(), shown.height());
+        if (kept != QRect(QPoint(0, 0), shown)) {
             change();
             page.pixels = page.pixels.copy(kept);
+            shown = page.pixels.size();
         }
     }
     if (options.noScaleUp) {
         page.xDpi = page.xDpi == 0 ? DisplayDpiX() : page.xDpi;
         page.yDpi = page.yDpi == 0 ? DisplayDpiY() : page.yDpi;
-        if (FitsWithoutScaling(page.Width(), page.Height(), page.xDpi, page.yDpi, printableWidthInches,
+        if (FitsWithoutScaling(shown.width(), shown.height(), page.xDpi, page.yDpi, printableWidthInches,
                                printableHeightInches)) {
             geometry = kOriginalSize;
         }
     }
     if (page.bitsPerPixel == 1 && options.maxDeskewAngle != 0) {
         Show(context, "Checking skew angle..");
-        if (page.pixels.isNull()) {
-            page.pixels = page.decode();
-        }
+        materialise();
         const double angle = EstimateSkewAngle(ForPdf(page.pixels), options.maxDeskewAngle);
         if (angle != 0) {
             Show(context, "Deskewing..");
             change();
             page.pixels = RotateBilevel(page.pixels, angle);
+            shown = page.pixels.size();
         }
     }
 
     Show(context, "Printing page..");
-    const ImageMetrics image = WithDisplayResolution({page.Width(), page.Height(), page.xDpi, page.yDpi},
+    const ImageMetrics image = WithDisplayResolution({shown.width(), shown.height(), page.xDpi, page.yDpi},
                                                      DisplayDpiX(), DisplayDpiY());
     const PixelSize rect = ImageRectSize(metrics, image, geometry, 0, 0);
     // A one-bit page goes into the PDF as CCITT data: its own when the pixels are as stored, else encoded
@@ -105,11 +136,13 @@ void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptio
     PdfImage fax;
     QImage pixels;
     if (spill != nullptr && !changed && !page.stored.IsEmpty()) {
+        // Pixels decoded for the skew estimate have been through the decoder's own checks already.
+        if (page.verify && page.pixels.isNull()) {
+            page.verify();
+        }
         fax = std::move(page.stored);
     } else {
-        if (page.pixels.isNull()) {
-            page.pixels = page.decode();
-        }
+        materialise();
         pixels = ForPdf(page.pixels);
         if (spill != nullptr && pixels.format() == QImage::Format_Mono) {
             fax = EncodeGroup4(pixels);

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,49 @@ int Resolution(TIFF* tiff, ttag_t tag, uint16_t unit) {
 
 bool IsGreyPhotometric(uint16_t photometric) {
     return photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+}
+
+// libtiff's CCITT decoders hand each decoded line to a fill routine as a list of run lengths (the
+// TIFFTAG_FAXFILLFUNC pseudo tag); this one writes nothing, so that checking a page's codes costs the
+// decoding alone, a third less than decoding into pixels.
+using FaxFill = void (*)(unsigned char*, uint32_t*, uint32_t*, uint32_t);
+
+void FillNothing(unsigned char*, uint32_t*, uint32_t*, uint32_t) {}
+
+// Puts libtiff's own fill routine back however the check ends: the page may be decoded into pixels later.
+class NoFill {
+  public:
+    explicit NoFill(TIFF* tiff) : tiff_(tiff) {
+        set_ = TIFFGetField(tiff_, TIFFTAG_FAXFILLFUNC, &saved_) == 1 &&
+               TIFFSetField(tiff_, TIFFTAG_FAXFILLFUNC, &FillNothing) == 1;
+    }
+    ~NoFill() {
+        if (set_) {
+            TIFFSetField(tiff_, TIFFTAG_FAXFILLFUNC, saved_);
+        }
+    }
+    NoFill(const NoFill&) = delete;
+    NoFill& operator=(const NoFill&) = delete;
+
+  private:
+    TIFF* tiff_;
+    FaxFill saved_ = nullptr;
+    bool set_ = false;
+};
+
+// Decodes every line of the current page's CCITT codes (libtiff checks them) into one reused row whose
+// contents nobody reads. Empty when they decode cleanly, else what failed. `lastError` is where the
+// handle's error handler writes: libtiff reports a bad code word there and still returns the line.
+std::string CheckCcittCodes(TIFF* tiff, uint32_t height, std::string& lastError, std::vector<uint8_t>& row) {
+    const NoFill noFill(tiff);
+    row.resize(static_cast<size_t>(TIFFScanlineSize64(tiff)));
+    lastError.clear();
+    for (uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) != 1 || !lastError.empty()) {
+            return "unable to decode row " + std::to_string(y);
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -100,6 +144,21 @@ PdfImage TiffPages::StoredFaxData(uint32_t width, uint32_t height, uint16_t comp
     return CcittPdfImage(std::move(data), static_cast<int>(width), static_cast<int>(height), coding);
 }
 
+void TiffPages::CheckFaxCodes(int pageNumber) {
+    // A damaged strip must fail here as it fails when decoded into pixels, not reach the printer.
+    lastError_.clear();
+    const tdir_t wanted = static_cast<tdir_t>(pageNumber - 1);
+    if (TIFFCurrentDirectory(tiff_) != wanted && TIFFSetDirectory(tiff_, wanted) != 1) {
+        Fail(pageNumber, "unable to read the page's directory");
+    }
+    uint32_t height = 0;
+    TIFFGetField(tiff_, TIFFTAG_IMAGELENGTH, &height);
+    const std::string failure = CheckCcittCodes(tiff_, height, lastError_, scanline_);
+    if (!failure.empty()) {
+        Fail(pageNumber, failure);
+    }
+}
+
 WorkingPage TiffPages::Read(int pageNumber, bool stored) {
     lastError_.clear();
     if (pageNumber < 1 || pageNumber > count_) {
@@ -137,8 +196,8 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
     // A few bytes of header can declare a page of gigabytes: refuse it before any memory is taken. The
     // measure is the raster the page is decoded into (one bit per pixel for bilevel pages, else RGBA).
     const bool bilevelRaster = samplesPerPixel == 1 && bitsPerSample == 1;
-    const uint64_t rasterBytes = static_cast<uint64_t>(width) * height / (bilevelRaster ? 8 : 1) *
-                                 (bilevelRaster ? 1 : 4);
+    const uint64_t rasterBytes =
+        static_cast<uint64_t>(width) * height / (bilevelRaster ? 8 : 1) * (bilevelRaster ? 1 : 4);
     if (rasterBytes > kMaxTiffRasterBytes) {
         Fail(pageNumber, "the page is too large to decode (" + std::to_string(width) + " x " +
                              std::to_string(height) + " pixels)");
@@ -157,6 +216,7 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
         (compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTFAX3)) {
         page.stored = StoredFaxData(width, height, compression, photometric);
         if (!page.stored.IsEmpty()) {
+            page.verify = [this, pageNumber] { CheckFaxCodes(pageNumber); };
             page.bitsPerPixel = 1;
             page.decode = [this, pageNumber] { return Read(pageNumber, false).pixels; };
             return page;
@@ -178,9 +238,12 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
         if (bytes == 0 || bytes > static_cast<uint64_t>(page.pixels.bytesPerLine())) {
             Fail(pageNumber, "unexpected scan line size");
         }
+        // Some decoders (CCITT's among them) report damaged data through the error handler and still
+        // return the line: an error while decoding fails the page as a failed line does.
+        lastError_.clear();
         for (int y = 0; y < h; ++y) {
             uint8_t* row = page.pixels.scanLine(y);
-            if (TIFFReadScanline(tiff_, row, static_cast<uint32_t>(y), 0) != 1) {
+            if (TIFFReadScanline(tiff_, row, static_cast<uint32_t>(y), 0) != 1 || !lastError_.empty()) {
                 Fail(pageNumber, "unable to decode row " + std::to_string(y));
             }
             // Bilevel pages keep black at 0; grey pages keep black at 0 as well.
@@ -203,8 +266,10 @@ WorkingPage TiffPages::Read(int pageNumber, bool stored) {
     if (rgba.isNull() || rgba.bytesPerLine() != static_cast<qsizetype>(w) * 4) {
         Fail(pageNumber, "out of memory for " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     }
+    lastError_.clear();
     if (TIFFReadRGBAImageOriented(tiff_, width, height, reinterpret_cast<uint32_t*>(rgba.bits()),
-                                  ORIENTATION_TOPLEFT, 0) != 1) {
+                                  ORIENTATION_TOPLEFT, 0) != 1 ||
+        !lastError_.empty()) {
         Fail(pageNumber, "unable to decode the page");
     }
     if (grey && bitsPerSample == 1) {

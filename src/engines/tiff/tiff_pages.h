@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engines/tiff/page_source.h"
 
@@ -32,17 +33,22 @@ class TiffPages : public PageSource {
     // centimetres when ResolutionUnit says so, 0 when a tag is missing. Throws std::runtime_error with
     // libtiff's message when the page cannot be decoded.
     WorkingPage Load(int pageNumber) override { return Read(pageNumber, false); }
-    // A single-strip Group 3 or Group 4 page comes as its stored data, its pixels decoded on demand.
+    // A single-strip Group 3 or Group 4 page comes as its stored data, its pixels decoded on demand; its
+    // codes are checked (`verify`) when the data is passed through, so that a damaged page fails as it
+    // would when decoded.
     WorkingPage LoadForPdf(int pageNumber) override { return Read(pageNumber, true); }
 
   private:
     WorkingPage Read(int pageNumber, bool stored);
     // The current page's CCITT data as the PDF takes it, when the page can be passed through.
     PdfImage StoredFaxData(uint32_t width, uint32_t height, uint16_t compression, uint16_t photometric);
+    // Fails the page when its CCITT codes do not decode cleanly, without making pixels.
+    void CheckFaxCodes(int pageNumber);
     static int OnMessage(TIFF* tiff, void* self, const char* module, const char* format, va_list args);
     [[noreturn]] void Fail(int pageNumber, const std::string& what);
 
     TIFF* tiff_ = nullptr;
     int count_ = 0;
     std::string lastError_;
+    std::vector<uint8_t> scanline_;  // reused by CheckFaxCodes
 };

@@ -22,6 +22,9 @@ struct WorkingPage {
     // Such a page may come without its pixels: `decode` then gives them, for a treatment that needs them.
     PdfImage stored;
     std::function<QImage()> decode;
+    // Called before `stored` goes into the PDF as it is: throws std::runtime_error when the stored data is
+    // damaged, as decoding it would. Pages whose pixels are decoded need no such check. May be empty.
+    std::function<void()> verify;
 
     int Width() const { return pixels.isNull() ? stored.width : pixels.width(); }
     int Height() const { return pixels.isNull() ? stored.height : pixels.height(); }

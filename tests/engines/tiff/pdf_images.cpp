@@ -16,6 +16,8 @@ std::vector<ListedImage> ImagesOf(const std::string& pdf) {
               image.bitsPerComponent >> image.encoding >> interp >> object >> id >> xppi >> yppi >> size)) {
             continue;  // the two heading lines
         }
+        image.xPpi = std::stoi(xppi);
+        image.yPpi = std::stoi(yppi);
         // "512B", "57.4K", "1.2M"
         const char unit = size.back();
         const double value = std::stod(size.substr(0, size.size() - 1));

@@ -13,6 +13,8 @@ struct ListedImage {
     int bitsPerComponent = 0;
     std::string encoding;  // "image" (Flate), "jpeg", "ccitt", ...
     double kilobytes = 0;  // the stored stream
+    int xPpi = 0;          // pixels per inch as placed on the page, rounded by pdfimages
+    int yPpi = 0;
 };
 
 std::vector<ListedImage> ImagesOf(const std::string& pdf);

@@ -136,6 +136,75 @@ TEST_F(TiffEngineTest, AFailingPageEndsTheJobAndThePagesBeforeItStillPrint) {
     EXPECT_FALSE(busy);
 }
 
+// A page whose compressed data is damaged (a stretch in the middle of its strip overwritten) fails the job
+// as any page that cannot be decoded: one error line naming the page, the pages before it printed, the file
+// not reported whole. A fax page passed through into the PDF is checked as strictly as one decoded: its
+// broken codes never reach the printer.
+TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
+    const QImage text = TextPage(NumberedWidth(2), 900, 3);
+    const auto none = [](TiffPageOptions&) {};
+    const struct {
+        const char* label;
+        FixturePage page;
+        char fill;  // the byte written over the middle third of the page's strip
+        std::function<void(TiffPageOptions&)> set;
+    } cases[] = {
+        {"LZW, decoded", {text, COMPRESSION_LZW}, '\xFF', none},
+        {"Group 4, passed through", {text, COMPRESSION_CCITTFAX4}, '\xFF', none},
+        {"Group 4, decoded for the skew estimate",
+         {text, COMPRESSION_CCITTFAX4},
+         '\xFF',
+         [](TiffPageOptions& o) { o.maxDeskewAngle = 5; }},
+        {"Group 4, cropped and so decoded",
+         {text, COMPRESSION_CCITTFAX4},
+         '\xFF',
+         [](TiffPageOptions& o) { o.cropTop = 10; }},
+        {"Group 3 two-dimensional, passed through",
+         {text, COMPRESSION_CCITTFAX3, 204, 196, RESUNIT_INCH, true, GROUP3OPT_2DENCODING},
+         '\xFF',
+         none},
+        {"Group 3 one-dimensional, passed through", {text, COMPRESSION_CCITTFAX3}, '\xA5', none},
+    };
+    for (const auto& c : cases) {
+        errors.lines.clear();
+        const std::string file = folder.File("damaged_kv@lk_TIFF");
+        WriteTiff(file, {{BilevelPage(NumberedWidth(1), 900)}, c.page, {BilevelPage(NumberedWidth(3), 900)}});
+        uint64_t offset = 0;
+        uint64_t length = 0;
+        {
+            TIFF* tiff = TIFFOpen(file.c_str(), "r");
+            ASSERT_NE(tiff, nullptr);
+            ASSERT_EQ(TIFFSetDirectory(tiff, 1), 1);
+            offset = TIFFGetStrileOffset(tiff, 0);
+            length = TIFFGetStrileByteCount(tiff, 0);
+            TIFFClose(tiff);
+        }
+        std::string bytes = ReadBytes(file);
+        ASSERT_LE(offset + length, bytes.size());
+        std::fill_n(bytes.begin() + static_cast<long>(offset + length / 3), length / 3, c.fill);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        // Forward, and in reverse, where the damaged page is reached after the page behind it printed.
+        for (const bool reverse : {false, true}) {
+            errors.lines.clear();
+            TiffJobOptions options;
+            options.reverse = reverse;
+            c.set(options.page);
+
+            const bool whole = PrintTIFF(context, file, "/in/fax.tif", options);
+
+            EXPECT_FALSE(whole) << c.label;
+            ASSERT_EQ(errors.lines.size(), 1u) << c.label;
+            EXPECT_EQ(errors.lines[0].rfind("TIFF page 2: unable to decode row ", 0), 0u)
+                << c.label << ": " << errors.lines[0];
+            EXPECT_TRUE(errors.lines[0].ends_with(" (" + file + ")")) << c.label << ": " << errors.lines[0];
+            EXPECT_EQ(PageNumbersOf(ImagesOf(PrintedFile(file))), std::vector<int>{reverse ? 3 : 1})
+                << c.label;
+            std::filesystem::remove_all(folder.Slashed() + "printed");
+        }
+    }
+    EXPECT_FALSE(busy);
+}
+
 TEST_F(TiffEngineTest, AFileWhosePagesAreAllSkippedPrintsNothing) {
     const std::string file = folder.File("one_kv@lk_TIFF");
     WriteTiff(file, {{BilevelPage(NumberedWidth(1), 300)}, {BilevelPage(NumberedWidth(3), 300)}});
@@ -170,6 +239,12 @@ TEST_F(TiffEngineTest, TreatmentsGiveThePageThatIsPrinted) {
          QSize(1728, 1100)},
         {"scale to fax from 200 dpi", 1728, 2200, 200, 200, [](auto& o) { o.scaleToFax = true; },
          QSize(1694, 2244)},
+        {"fix fax Y then remove a top border", 1728, 1100, 204, 98,
+         [](auto& o) {
+             o.fixFaxY = true;
+             o.cropTop = 100;
+         },
+         QSize(1728, 2100)},
         {"scale to fax needs the absolute width", 1700, 2200, 200, 200, [](auto& o) { o.scaleToFax = true; },
          QSize(1700, 2200)},
         {"remove a left border", 1728, 2200, 204, 196, [](auto& o) { o.cropLeft = 100; }, QSize(1628, 2200)},
@@ -186,22 +261,42 @@ TEST_F(TiffEngineTest, TreatmentsGiveThePageThatIsPrinted) {
          QSize(800, 1000)},
     };
     for (const auto& c : cases) {
-        const std::string file = folder.File("page_kv@lk_TIFF");
-        FixturePage page{BilevelPage(c.width, c.height)};
-        page.xResolution = c.xDpi;
-        page.yResolution = c.yDpi;
-        WriteTiff(file, {page});
-        TiffJobOptions options;
-        c.set(options.page);
+        // Stored as LZW, the page is decoded and treated: the PDF holds the treated pixels. Stored as Group
+        // 4, a page that is only stretched (rows doubled, scaled to fax) keeps its own data, which the
+        // page's transformation stretches: it must land on the sheet exactly where the treated pixels do.
+        ListedImage treated;
+        for (const uint16_t compression : {COMPRESSION_LZW, COMPRESSION_CCITTFAX4}) {
+            const std::string file = folder.File("page_kv@lk_TIFF");
+            FixturePage page{BilevelPage(c.width, c.height), compression};
+            page.xResolution = c.xDpi;
+            page.yResolution = c.yDpi;
+            WriteTiff(file, {page});
+            TiffJobOptions options;
+            c.set(options.page);
 
-        Print(file, options);
+            Print(file, options);
 
-        ASSERT_TRUE(errors.lines.empty()) << c.label << ": " << errors.lines.front();
-        const std::vector<ListedImage> images = ImagesOf(PrintedFile(file));
-        ASSERT_EQ(images.size(), 1u) << c.label;
-        EXPECT_EQ(QSize(images[0].width, images[0].height), c.expected) << c.label;
-        EXPECT_EQ(images[0].bitsPerComponent, 1) << c.label;
-        std::filesystem::remove_all(folder.Slashed() + "printed");
+            ASSERT_TRUE(errors.lines.empty()) << c.label << ": " << errors.lines.front();
+            const std::vector<ListedImage> images = ImagesOf(PrintedFile(file));
+            ASSERT_EQ(images.size(), 1u) << c.label;
+            EXPECT_EQ(images[0].bitsPerComponent, 1) << c.label;
+            std::filesystem::remove_all(folder.Slashed() + "printed");
+            if (compression == COMPRESSION_LZW) {
+                EXPECT_EQ(QSize(images[0].width, images[0].height), c.expected) << c.label;
+                treated = images[0];
+                continue;
+            }
+            const TiffPageOptions& o = options.page;
+            const bool cropped = o.cropLeft != 0 || o.cropTop != 0 || o.cropRight != 0 || o.cropBottom != 0;
+            EXPECT_EQ(QSize(images[0].width, images[0].height),
+                      cropped ? c.expected : QSize(c.width, c.height))
+                << c.label;
+            // The same size on the sheet, in inches, to the rounding of the reported pixels per inch.
+            const double inchesWide = double(images[0].width) / images[0].xPpi;
+            const double inchesTall = double(images[0].height) / images[0].yPpi;
+            EXPECT_NEAR(inchesWide, double(treated.width) / treated.xPpi, 0.01 * inchesWide) << c.label;
+            EXPECT_NEAR(inchesTall, double(treated.height) / treated.yPpi, 0.01 * inchesTall) << c.label;
+        }
     }
 }
 
@@ -412,6 +507,10 @@ TEST_F(TiffEngineTest, FaxPagesKeepTheirCcittDataAndStayExact) {
          text.rect()},
         {"level page checked for skew passes through", page(COMPRESSION_CCITTFAX4, none), true,
          [](TiffPageOptions& o) { o.maxDeskewAngle = 5; }, text.rect()},
+        // Doubled rows and fax scaling only stretch the page: its data passes through, placed taller.
+        {"standard fax with fixed rows passes through",
+         page(COMPRESSION_CCITTFAX4, [](auto& p) { p.yResolution = 98; }), true,
+         [](TiffPageOptions& o) { o.fixFaxY = true; }, text.rect()},
     };
     for (const auto& c : cases) {
         const std::string file = folder.File("fax_kv@lk_TIFF");
