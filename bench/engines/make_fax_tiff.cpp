@@ -82,8 +82,7 @@ int main(int argc, char** argv) {
     std::vector<Page> texts;
     for (int i = 0; i < kDistinct; ++i) {
         texts.push_back(fonts ? FontPage(i + 1)
-                              : FromRaster(MakeTextPage(kWidth, kHeight,
-                                                                       static_cast<std::uint32_t>(i + 1))));
+                              : FromRaster(MakeTextPage(kWidth, kHeight, static_cast<std::uint32_t>(i + 1))));
     }
     TIFF* tiff = TIFFOpen(argv[2], "w");
     if (tiff == nullptr) {

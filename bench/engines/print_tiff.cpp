@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         }
     }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FILE PRINTER [MAX_DESKEW [PROGRAM_FOLDER]] [--sff] [--crop]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE PRINTER [MAX_DESKEW [PROGRAM_FOLDER]] [--sff] [--crop]\n",
+                     argv[0]);
         return 2;
     }
     QGuiApplication application(argc, argv);

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "engines/job/engine_context.h"
 #include "engines/html/html_engine.h"
+#include "engines/job/engine_context.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
 #include "queue/controller.h"

@@ -11,8 +11,8 @@ namespace {
 
 // A mask is first rewritten into tokens, the way the Win32 file search rewrites its pattern before the
 // file system sees it; matching then works on tokens and case-folded code points.
-using file_mask_detail::Kind;
-using file_mask_detail::Token;
+using Kind = FileMask::Kind;
+using Token = FileMask::Token;
 
 bool IsAscii(std::string_view text) {
     for (const char c : text) {

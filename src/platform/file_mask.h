@@ -19,18 +19,17 @@
 //    relies on that (a file given back after a crash is named with its type, "fax.TIFF").
 bool MaskMatches(std::string_view mask, std::string_view name);
 
-namespace file_mask_detail {
-enum class Kind { Literal, Star, DosStar, DosQuestion, DosDot };
-struct Token {
-    Kind kind;
-    char32_t ch = 0;
-};
-}  // namespace file_mask_detail
-
 // A mask prepared once for matching many names (one folder search), with the rules of MaskMatches.
 // Not shared between threads: it keeps a scratch buffer.
 class FileMask {
   public:
+    // One element of a prepared mask.
+    enum class Kind { Literal, Star, DosStar, DosQuestion, DosDot };
+    struct Token {
+        Kind kind;
+        char32_t ch = 0;
+    };
+
     explicit FileMask(std::string_view mask);
     bool Matches(std::string_view name) const;
 
@@ -45,7 +44,7 @@ class FileMask {
     bool empty_;
     bool all_;
     bool shortAlias_;
-    std::vector<file_mask_detail::Token> tokens_;
+    std::vector<Token> tokens_;
     // Set when the mask is a star and then plain characters ("*.tif", as nearly every mask is): a name
     // matches when it ends with them, which needs no table.
     bool starThenLiterals_ = false;

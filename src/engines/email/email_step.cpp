@@ -11,7 +11,6 @@
 #include "mail/mail_message.h"
 #include "mail/new_file.h"
 #include "platform/file_search.h"
-#include "platform/open_writers.h"
 #include "platform/rename_no_replace.h"
 
 namespace {
@@ -74,9 +73,9 @@ bool CollectEMail(SettingsLLEntry& setting, std::vector<std::string>& pendingMov
     if (folder.empty() || mask.empty()) {
         return false;
     }
-    const OpenWriters writers = OpenWriters::Scan();
+    // Only files the search would take are asked about in /proc.
     FileSearchOptions options;
-    options.writers = &writers;
+    options.leaveOutWriters = true;
     options.minAgeSeconds = hooks.minimumFileAge;
     const std::vector<std::string> found = FindFiles(folder, mask, options);
     if (found.empty()) {

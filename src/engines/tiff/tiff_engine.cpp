@@ -4,14 +4,14 @@
 #include <QPrinter>
 #include <memory>
 
-#include "engines/job/engine_frame.h"
-#include "engines/job/display_resolution.h"
-#include "engines/job/page_footer.h"
-#include "engines/tiff/page_selection.h"
 #include "engines/image/pdf_image_patch.h"
 #include "engines/image/pdf_image_spill.h"
+#include "engines/job/display_resolution.h"
+#include "engines/job/engine_frame.h"
+#include "engines/job/page_footer.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_error.h"
+#include "engines/tiff/page_selection.h"
 #include "engines/tiff/sff_pages.h"
 #include "engines/tiff/tiff_page_printer.h"
 #include "engines/tiff/tiff_pages.h"

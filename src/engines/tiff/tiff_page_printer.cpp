@@ -6,12 +6,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "engines/tiff/ccitt_image.h"
-#include "engines/tiff/deskew.h"
-#include "engines/job/display_resolution.h"
 #include "engines/image/image_geometry.h"
 #include "engines/image/pdf_image_spill.h"
+#include "engines/job/display_resolution.h"
 #include "engines/job/printer.h"
+#include "engines/tiff/ccitt_image.h"
+#include "engines/tiff/deskew.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void Show(EngineContext& context, const char* text) {
 
 // Qt's PDF output keeps a one-bit image at one bit only with black as colour 0 and white as colour 1; with
 // any other table it writes the page as a colour JPEG many times the size.
-QImage ForPdf(const QImage& pixels) {
+QImage AsBlackOnWhiteMono(const QImage& pixels) {
     if (pixels.depth() != 1 ||
         (pixels.format() == QImage::Format_Mono && pixels.colorTable() == kBilevelColours)) {
         return pixels;
@@ -118,7 +118,7 @@ void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptio
     if (page.bitsPerPixel == 1 && options.maxDeskewAngle != 0) {
         Show(context, "Checking skew angle..");
         materialise();
-        const double angle = EstimateSkewAngle(ForPdf(page.pixels), options.maxDeskewAngle);
+        const double angle = EstimateSkewAngle(AsBlackOnWhiteMono(page.pixels), options.maxDeskewAngle);
         if (angle != 0) {
             Show(context, "Deskewing..");
             change();
@@ -143,7 +143,7 @@ void PrintTiffPage(EngineContext& context, WorkingPage page, const TiffPageOptio
         fax = std::move(page.stored);
     } else {
         materialise();
-        pixels = ForPdf(page.pixels);
+        pixels = AsBlackOnWhiteMono(page.pixels);
         if (spill != nullptr && pixels.format() == QImage::Format_Mono) {
             fax = EncodeGroup4(pixels);
         } else if (spill != nullptr && pixels.size() == kFaxStandIn) {

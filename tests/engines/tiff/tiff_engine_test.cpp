@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engines/tiff/deskew.h"
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
+#include "engines/tiff/deskew.h"
 #include "engines/tiff/working_page.h"
 #include "pdf_images.h"
-#include "support/printing_fixture.h"
-#include "support/pdf_probe.h"
 #include "platform/printers.h"
+#include "support/pdf_probe.h"
+#include "support/printing_fixture.h"
 #include "support/recording_errors.h"
 #include "support/test_files.h"
 #include "tiff_fixtures.h"
