@@ -169,20 +169,7 @@ TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
         errors.lines.clear();
         const std::string file = folder.File("damaged_kv@lk_TIFF");
         WriteTiff(file, {{BilevelPage(NumberedWidth(1), 900)}, c.page, {BilevelPage(NumberedWidth(3), 900)}});
-        uint64_t offset = 0;
-        uint64_t length = 0;
-        {
-            TIFF* tiff = TIFFOpen(file.c_str(), "r");
-            ASSERT_NE(tiff, nullptr);
-            ASSERT_EQ(TIFFSetDirectory(tiff, 1), 1);
-            offset = TIFFGetStrileOffset(tiff, 0);
-            length = TIFFGetStrileByteCount(tiff, 0);
-            TIFFClose(tiff);
-        }
-        std::string bytes = ReadBytes(file);
-        ASSERT_LE(offset + length, bytes.size());
-        std::fill_n(bytes.begin() + static_cast<long>(offset + length / 3), length / 3, c.fill);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        ASSERT_TRUE(FillStrip(file, 1, c.fill, 1, 1));
         // Forward, and in reverse, where the damaged page is reached after the page behind it printed.
         for (const bool reverse : {false, true}) {
             errors.lines.clear();

@@ -1,8 +1,10 @@
 #include "tiff_fixtures.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "sff_builder.h"
@@ -147,4 +149,27 @@ void WriteSff(const std::string& path, const std::vector<bool>& fineLines, int l
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
+}
+
+bool FillStrip(const std::string& path, int page, char fill, int firstThird, int thirds) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr) {
+        return false;
+    }
+    const bool found = TIFFSetDirectory(tiff, static_cast<tdir_t>(page)) == 1;
+    const uint64_t offset = found ? TIFFGetStrileOffset(tiff, 0) : 0;
+    const uint64_t length = found ? TIFFGetStrileByteCount(tiff, 0) : 0;
+    TIFFClose(tiff);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!found || length == 0 || offset + length > bytes.size()) {
+        return false;
+    }
+    std::fill_n(bytes.begin() + static_cast<long>(offset + length * firstThird / 3), length * thirds / 3,
+                fill);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
 }

@@ -38,4 +38,9 @@ QImage ColourPage(int width, int height);
 
 // A structured fax file of text-like pages of 1728 pixels; `fineLines` holds each page's vertical resolution
 // code (true: 196 lines per inch, false: 98) and `lines` the number of scan lines per page.
+// Damages a written file: overwrites part of the first strip of page `page` (counted from 0) with `fill`,
+// `thirds` thirds of the strip from `firstThird` thirds into it (the whole strip by default). False when
+// the page or its strip cannot be found.
+bool FillStrip(const std::string& path, int page, char fill, int firstThird = 0, int thirds = 3);
+
 void WriteSff(const std::string& path, const std::vector<bool>& fineLines, int lines);

@@ -88,20 +88,7 @@ TEST(TiffPagesTest, FailuresSayWhatFailed) {
     // A second page whose LZW data is overwritten with codes that no LZW table holds.
     const std::string file = folder.File("damaged.tif");
     WriteTiff(file, {{BilevelPage(200, 100)}, {TextPage(1728, 400, 4), COMPRESSION_LZW}});
-    uint64_t offset = 0;
-    uint64_t length = 0;
-    {
-        TIFF* tiff = TIFFOpen(file.c_str(), "r");
-        ASSERT_NE(tiff, nullptr);
-        ASSERT_EQ(TIFFSetDirectory(tiff, 1), 1);
-        offset = TIFFGetStrileOffset(tiff, 0);
-        length = TIFFGetStrileByteCount(tiff, 0);
-        TIFFClose(tiff);
-    }
-    std::string bytes = ReadBytes(file);
-    ASSERT_LE(offset + length, bytes.size());
-    std::fill_n(bytes.begin() + static_cast<long>(offset), length, '\xFF');
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(FillStrip(file, 1, '\xFF'));
     TiffPages damaged(file);
     try {
         damaged.Load(2);
