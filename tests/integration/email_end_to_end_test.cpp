@@ -19,6 +19,7 @@
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "support/pdf_probe.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -44,16 +45,6 @@ std::string Base64Lines(const QByteArray& bytes) {
         lines += encoded.mid(at, 76).toStdString() + "\r\n";
     }
     return lines;
-}
-
-QByteArray Png(const QColor& colour, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QByteArray OnePagePdf() {
@@ -91,7 +82,7 @@ std::string Message() {
            "Content-ID: <chart@example.org>\r\n"
            "Content-Disposition: inline; filename=\"picture.png\"\r\n"
            "\r\n" +
-           Base64Lines(Png(QColor(20, 160, 40), 120, 80)) +
+           Base64Lines(PlainPng(QColor(20, 160, 40), 120, 80)) +
            "--related--\r\n"
            "--outer\r\n"
            "Content-Type: application/pdf; name=\"report.pdf\"\r\n"
@@ -104,7 +95,7 @@ std::string Message() {
            "Content-Transfer-Encoding: base64\r\n"
            "Content-Disposition: attachment; filename=\"../../chart.png\"\r\n"
            "\r\n" +
-           Base64Lines(Png(QColor(30, 30, 200), 60, 40)) + "--outer--\r\n";
+           Base64Lines(PlainPng(QColor(30, 30, 200), 60, 40)) + "--outer--\r\n";
 }
 
 class EMailEndToEndTest : public ::testing::Test {

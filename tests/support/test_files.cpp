@@ -1,5 +1,6 @@
 #include "support/test_files.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QProcess>
 #include <cstdint>
@@ -18,6 +19,16 @@ QImage TwoColourImage(int width, int height, int dpi) {
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;
+}
+
+QByteArray PlainPng(const QColor& colour, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 void SaveImage(const QImage& image, const std::string& path, const char* format) {

@@ -2,6 +2,7 @@
 // engines read, and a small Windows metafile written byte by byte.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <string>
@@ -13,6 +14,9 @@ inline const QColor kRightColour(20, 20, 230);
 
 // Left half kLeftColour, right half kRightColour, at the given resolution.
 QImage TwoColourImage(int width, int height, int dpi);
+
+// A PNG file's bytes: width x height pixels of one colour.
+QByteArray PlainPng(const QColor& colour, int width, int height);
 
 // Writes the image in `format` ("bmp", "png", "jpeg"); GIF goes through ImageMagick, which Qt cannot write.
 void SaveImage(const QImage& image, const std::string& path, const char* format);

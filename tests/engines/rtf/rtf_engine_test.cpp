@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -100,13 +99,7 @@ bool DarkNear(const QImage& page, int dpi, double xPoints, double yPoints) {
 
 // A PNG of width x height pixels in one colour, as the hex digits RTF carries.
 std::string PngHex(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toHex().toStdString();
+    return PlainPng(colour, width, height).toHex().toStdString();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
