@@ -8,24 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/error_reporter.h"
 #include "engines/image/image_geometry.h"
-#include "engines/job/engine_table.h"
-#include "engines/job/printer.h"
 #include "settings/file_types.h"
-
-namespace {
-
-class StderrErrors : public ErrorReporter {
-  public:
-    void WriteErrorLine(const char* message, const char* detail) override {
-        std::fprintf(stderr, "%s (%s)\n", message, detail);
-        ++count;
-    }
-    int count = 0;
-};
-
-}  // namespace
+#include "support/print_job.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -56,19 +41,6 @@ int main(int argc, char** argv) {
         setting.SetField(id, "100");
     }
 
-    StderrErrors errors;
-    bool busy = false;
-    EngineContext context{errors, {}, busy};
-    context.programFolder = argc > 5 ? std::string(argv[5]) + "/" : std::string("./");
-    PrintQueuedFile(context, *type, setting, argv[2], argv[2]);
-    if (errors.count > 0) {
-        return 1;
-    }
-    const Printer& printer = Printer::Instance();
-    if (printer.IsBuiltinPdf()) {
-        std::printf("%s\n", printer.LastPdfFile().c_str());
-    } else {
-        std::printf("%d\n", printer.LastJobId());
-    }
-    return 0;
+    return PrintAsJobProcessingDoes(*type, setting, argv[2],
+                                    argc > 5 ? std::string(argv[5]) + "/" : std::string("./"));
 }

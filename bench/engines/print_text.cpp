@@ -8,24 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/error_reporter.h"
-#include "engines/job/engine_table.h"
-#include "engines/job/printer.h"
 #include "settings/file_types.h"
 #include "settings/setting_fields.h"
-
-namespace {
-
-class StderrErrors : public ErrorReporter {
-  public:
-    void WriteErrorLine(const char* message, const char* detail) override {
-        std::fprintf(stderr, "%s (%s)\n", message, detail);
-        ++count;
-    }
-    int count = 0;
-};
-
-}  // namespace
+#include "support/print_job.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -37,19 +22,6 @@ int main(int argc, char** argv) {
     ApplyNewSettingDefaults(setting, "Courier New");
     setting.SetField(SettingsLLEntry::TxtPrinter, argv[2]);
 
-    StderrErrors errors;
-    bool busy = false;
-    EngineContext context{errors, {}, busy};
-    context.programFolder = argc > 3 ? std::string(argv[3]) + "/" : std::string("./");
-    PrintQueuedFile(context, *FindFileType("TXT"), setting, argv[1], argv[1]);
-    if (errors.count > 0) {
-        return 1;
-    }
-    const Printer& printer = Printer::Instance();
-    if (printer.IsBuiltinPdf()) {
-        std::printf("%s\n", printer.LastPdfFile().c_str());
-    } else {
-        std::printf("%d\n", printer.LastJobId());
-    }
-    return 0;
+    return PrintAsJobProcessingDoes(*FindFileType("TXT"), setting, argv[1],
+                                    argc > 3 ? std::string(argv[3]) + "/" : std::string("./"));
 }

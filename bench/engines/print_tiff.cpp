@@ -11,24 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/error_reporter.h"
-#include "engines/job/engine_table.h"
-#include "engines/job/printer.h"
 #include "settings/file_types.h"
 #include "settings/setting_fields.h"
-
-namespace {
-
-class StderrErrors : public ErrorReporter {
-  public:
-    void WriteErrorLine(const char* message, const char* detail) override {
-        std::fprintf(stderr, "%s (%s)\n", message, detail);
-        ++count;
-    }
-    int count = 0;
-};
-
-}  // namespace
+#include "support/print_job.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
@@ -59,19 +44,6 @@ int main(int argc, char** argv) {
         setting.SetField(E::TifCropTop, "1");
     }
 
-    StderrErrors errors;
-    bool busy = false;
-    EngineContext context{errors, {}, busy};
-    context.programFolder = args.size() > 3 ? args[3] + "/" : std::string("./");
-    PrintQueuedFile(context, *FindFileType("TIFF"), setting, args[0], args[0]);
-    if (errors.count > 0) {
-        return 1;
-    }
-    const Printer& printer = Printer::Instance();
-    if (printer.IsBuiltinPdf()) {
-        std::printf("%s\n", printer.LastPdfFile().c_str());
-    } else {
-        std::printf("%d\n", printer.LastJobId());
-    }
-    return 0;
+    return PrintAsJobProcessingDoes(*FindFileType("TIFF"), setting, args[0],
+                                    args.size() > 3 ? args[3] + "/" : std::string("./"));
 }

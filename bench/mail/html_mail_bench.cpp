@@ -22,17 +22,11 @@
 #include "settings/file_types.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "support/print_job.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class StderrErrors : public ErrorReporter {
-  public:
-    void WriteErrorLine(const char* message, const char* detail) override {
-        std::fprintf(stderr, "%s (%s)\n", message, detail);
-    }
-};
 
 int PrintPages(const std::string& printerName, int count, char** pages) {
     StderrErrors errors;

@@ -9,22 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/error_reporter.h"
-#include "engines/job/engine_table.h"
 #include "engines/job/printer.h"
 #include "platform/printers.h"
 #include "settings/file_types.h"
-
-namespace {
-
-class StderrErrors : public ErrorReporter {
-  public:
-    void WriteErrorLine(const char* message, const char* detail) override {
-        std::fprintf(stderr, "%s (%s)\n", message, detail);
-    }
-};
-
-}  // namespace
+#include "support/print_job.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

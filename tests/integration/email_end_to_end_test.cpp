@@ -19,6 +19,7 @@
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "support/pdf_probe.h"
+#include "support/server_start.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -108,7 +109,6 @@ class EMailEndToEndTest : public ::testing::Test {
         for (const std::string& folder : {program_, in_, mail_, images_}) {
             fs::create_directories(folder);
         }
-        SettingsLL list;
         auto* setting = new SettingsLLEntry();
         ApplyNewSettingDefaults(*setting, "Courier New");
         for (unsigned printer :
@@ -131,17 +131,8 @@ class EMailEndToEndTest : public ::testing::Test {
         for (const auto& [id, value] : fields) {
             setting->SetField(id, value.c_str());
         }
-        list.Append(setting);
-        SaveSettingsFile(list, SettingsFilePath(program_));
-
-        controller_ = std::make_unique<Controller>(
-            Controller::Locations{program_, program_ + "machine.ini", program_ + "user.ini"});
-        controller_->Start();
-        controller_->Errors().SetErrorPath(program_);
-        processor_ = std::make_unique<JobProcessor>(*controller_);
-        controller_->SetJobProcessor([this](bool fromEMail) { processor_->ProcessJobs(fromEMail); });
-        QObject::connect(controller_.get(), &Controller::statusChanged,
-                         [this](const QString& text, bool) { statuses_.push_back(text.toStdString()); });
+        StartServer(program_, setting, controller_, processor_,
+                    [this](const std::string& text) { statuses_.push_back(text); });
     }
 
     std::vector<std::string> Printed() const {

@@ -17,6 +17,7 @@
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 #include "support/pdf_probe.h"
+#include "support/server_start.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,6 @@ class EndToEndTest : public ::testing::Test {
         }
         // The setting Office collects PNG files from in/ and prints them on kv-held, landscape, on a user
         // paper of 100 x 150 mm, moving printed files to out/ and logging them.
-        SettingsLL list;
         auto* setting = new SettingsLLEntry();
         ApplyNewSettingDefaults(*setting, "Courier New");
         const std::pair<unsigned, std::string> fields[] = {
@@ -94,17 +94,8 @@ class EndToEndTest : public ::testing::Test {
         for (const auto& [id, value] : fields) {
             setting->SetField(id, value.c_str());
         }
-        list.Append(setting);
-        SaveSettingsFile(list, SettingsFilePath(program_));
-
-        controller_ = std::make_unique<Controller>(
-            Controller::Locations{program_, program_ + "machine.ini", program_ + "user.ini"});
-        controller_->Start();
-        controller_->Errors().SetErrorPath(program_);
-        processor_ = std::make_unique<JobProcessor>(*controller_);
-        controller_->SetJobProcessor([this](bool fromEMail) { processor_->ProcessJobs(fromEMail); });
-        QObject::connect(controller_.get(), &Controller::statusChanged,
-                         [this](const QString& text, bool) { lastStatus_ = text.toStdString(); });
+        StartServer(program_, setting, controller_, processor_,
+                    [this](const std::string& text) { lastStatus_ = text; });
     }
     void TearDown() override {
         for (const char* printer : {"kv-held", "kv-printer", "kv-second"}) {
