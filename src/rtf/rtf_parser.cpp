@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hex_digit.h"
 #include "rtf/code_page.h"
 #include "rtf/rtf_tokenizer.h"
 
@@ -207,19 +208,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-}
-
-int HexValue(std::uint8_t c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::string Roman(int n, bool upper) {
@@ -1162,7 +1150,7 @@ class Parser {
     }
 
     void PictureHex(std::uint8_t byte) {
-        const int value = HexValue(byte);
+        const int value = HexDigitValue(byte);
         if (value < 0) {
             return;  // line ends and blanks between the digits
         }

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "core/hex_digit.h"
+
 namespace {
 
 bool IsLetter(char c) {
@@ -10,19 +12,6 @@ bool IsLetter(char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // Longer words and parameters are not RTF; they are read whole but cut, so that nothing overflows.
@@ -65,8 +54,8 @@ RtfToken RtfTokenizer::ControlAfterBackslash() {
     if (!IsLetter(first)) {
         ++pos_;
         if (first == '\'') {
-            const int high = pos_ < bytes_.size() ? HexValue(bytes_[pos_]) : -1;
-            const int low = pos_ + 1 < bytes_.size() ? HexValue(bytes_[pos_ + 1]) : -1;
+            const int high = pos_ < bytes_.size() ? HexDigitValue(bytes_[pos_]) : -1;
+            const int low = pos_ + 1 < bytes_.size() ? HexDigitValue(bytes_[pos_ + 1]) : -1;
             if (high < 0 || low < 0) {
                 return Next();  // a broken \' escape is dropped
             }
