@@ -18,6 +18,7 @@
 
 #include "app/field_help.h"
 #include "app/folder_access.h"
+#include "app/server_commands.h"
 #include "app/server_options.h"
 #include "core/locale_info.h"
 #include "core/program_files.h"
@@ -54,13 +55,25 @@ const char* kUsage =
     "  general [NAME=VALUE ...]      shows or changes the general settings: ErrorPath (folder of the error\n"
     "                                file kelvane_errors.err), PollSecs (1 to 2419200 seconds between\n"
     "                                collection passes), MaxInSpoolers (0 to 10000 jobs in all spoolers;\n"
-    "                                0: no limit), Language (name of the language file kelvane_NAME.ini)\n"
+    "                                0: no limit), Language (name of the language file kelvane_NAME.ini),\n"
+    "                                HistoryDays (1 to 36500 days a job stays in the job history; 90),\n"
+    "                                WebPort (port of the web console; 8631; 0: off), WebAddresses (the\n"
+    "                                addresses it listens on, comma-separated; 127.0.0.1); the web\n"
+    "                                console takes a new port or address at the server's next start\n"
     "  check                         checks every setting and the general settings: printers that are not\n"
     "                                CUPS queues, folders that do not exist or that the server's user "
     "cannot\n"
     "                                write; exits with 1 when it finds a problem\n"
     "\n"
-    "Queue of the running server:\n"
+    "The running server:\n"
+    "  status [--json]               whether it runs, collecting and printing on or stopped, the queue by\n"
+    "                                state, the last error line, and per setting whether its folders are\n"
+    "                                usable; exits with 3 when no server runs\n"
+    "  stop-collecting, start-collecting, stop-printing, start-printing\n"
+    "                                the window's two switches\n"
+    "  history [--since WHEN] [--setting NAME] [--outcome printed|failed|skipped] [--limit N] [--json]\n"
+    "                                finished jobs from the job history, newest first (50 unless --limit);\n"
+    "                                WHEN is a date, a date and time, or a span such as 7d or 12h\n"
     "  queue [list] [--json]         the queued files: id, type, file, folder, setting, status, time\n"
     "  queue pause|resume|remove ID|all [--json]\n"
     "                                pauses, resumes or removes one row (by its id) or all rows; remove\n"
@@ -450,7 +463,8 @@ int Tool::General(const std::vector<std::string>& args) {
         if (args.size() == 1) {
             out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << static_cast<long long>(values.pollSecs)
                  << "\nMaxInSpoolers=" << static_cast<long long>(values.maxInSpoolers)
-                 << "\nLanguage=" << language << "\n";
+                 << "\nLanguage=" << language << "\nHistoryDays=" << values.historyDays
+                 << "\nWebPort=" << values.webPort << "\nWebAddresses=" << values.webAddresses << "\n";
             return 0;
         }
         bool ok = true;
@@ -484,9 +498,30 @@ int Tool::General(const std::vector<std::string>& args) {
                          << ": expected a whole number from 0 to 10000 (0: no limit)\n";
                     ok = false;
                 }
+            } else if (name == "HistoryDays") {
+                if (StrictNumber(value, number) && number >= 1 && number <= 36500) {
+                    values.historyDays = static_cast<int>(number);
+                } else {
+                    err_ << "HistoryDays=" << value << ": expected a whole number of days from 1 to 36500\n";
+                    ok = false;
+                }
+            } else if (name == "WebPort") {
+                if (StrictNumber(value, number) && number >= 0 && number <= 65535) {
+                    values.webPort = static_cast<int>(number);
+                } else {
+                    err_ << "WebPort=" << value << ": expected a port from 0 to 65535 (0: no web console)\n";
+                    ok = false;
+                }
+            } else if (name == "WebAddresses") {
+                if (value.empty()) {
+                    err_ << "WebAddresses=: expected one or more IP addresses, such as 127.0.0.1\n";
+                    ok = false;
+                }
+                values.webAddresses = value;
             } else {
                 err_ << "Unknown general setting: " << name
-                     << " (ErrorPath, PollSecs, MaxInSpoolers, Language)\n";
+                     << " (ErrorPath, PollSecs, MaxInSpoolers, Language, HistoryDays, WebPort, "
+                        "WebAddresses)\n";
                 ok = false;
             }
         }
@@ -694,6 +729,9 @@ int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
     }
     if (command == "queue") {
         return Queue(args);
+    }
+    if (IsServerCommand(command)) {
+        return RunServerCommand(args, folder_, out_, err_);
     }
     static const std::set<std::string> kNamed{"show", "add", "set", "remove"};
     static const std::set<std::string> kWhole{"list", "export", "import"};

@@ -67,10 +67,29 @@ bool CountSpoolJobs(const std::string& printerName, int& jobCount) {
 }
 
 bool SchedulerReachable() {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    http_t* http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
     if (http == nullptr) {
         return false;
     }
     httpClose(http);
     return true;
+}
+
+PrinterState QueryPrinterState(const std::string& printerName) {
+    PrinterState state;
+    if (printerName.empty() || printerName == kBuiltinPdfPrinter) {
+        return state;
+    }
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
+    if (dest == nullptr) {
+        return state;
+    }
+    state.known = true;
+    const char* printerState = cupsGetOption("printer-state", dest->num_options, dest->options);
+    state.stopped = printerState != nullptr && std::string(printerState) == "5";
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    state.accepting = accepting == nullptr || std::string(accepting) != "false";
+    cupsFreeDests(1, dest);
+    return state;
 }

@@ -31,3 +31,12 @@ bool CountSpoolJobs(const std::string& printerName, int& jobCount);
 // socket) accepts a connection. A scheduler that is down is not the same as a printer it does not know:
 // jobs for a CUPS printer wait for it instead of going to the default printer.
 bool SchedulerReachable();
+
+// What the scheduler says of one destination. `known` is false for kBuiltinPdfPrinter, for a name the
+// scheduler does not know and when it cannot be asked; the other two then keep their defaults.
+struct PrinterState {
+    bool known = false;
+    bool stopped = false;   // printer-state is stopped (cupsdisable)
+    bool accepting = true;  // printer-is-accepting-jobs (cupsreject makes it false)
+};
+PrinterState QueryPrinterState(const std::string& printerName);

@@ -39,12 +39,17 @@ class JobProcessor {
     void ProcessJobs(bool calledFromEMailStep);
 
   private:
+    // Where a job's file went: the job history's disposition and place.
+    struct Placement {
+        const char* disposition;
+        std::string place;
+    };
     // Moves the printed file to its destination folder (retrying), or deletes it when there is none; a file
-    // that cannot be moved is set aside. True when the file was moved or deleted.
-    void DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
-                        const std::string& lockedPath);
+    // that cannot be moved is set aside.
+    Placement DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
+                             const std::string& lockedPath);
     // Moves the locked file into the collection folder's "failed" folder with an error line saying where.
-    void SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
+    Placement SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
     // Whether a job for `printerName` can go to its printer now; asks the scheduler at most once per pass
     // while it answers, and writes one error line when it goes away and one when it is back.
     bool PrinterReachable(const std::string& printerName);
