@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 
@@ -90,4 +92,22 @@ BENCHMARK(BM_FirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// With KELVANE_HISTORY_FILL=FILE, writes the 100,000 sample jobs into FILE and ends (run-web-console-bench
+// fills a server's history so).
+int main(int argc, char** argv) {
+    if (const char* fill = std::getenv("KELVANE_HISTORY_FILL")) {
+        JobHistory history;
+        if (!history.Open(fill)) {
+            return 1;
+        }
+        for (int i = 0; i < kJobs; ++i) {
+            JobRecord record = Sample(i);
+            history.Record(record);
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

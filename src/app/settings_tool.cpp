@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "app/field_help.h"
 #include "app/folder_access.h"
@@ -64,6 +65,7 @@ const char* kUsage =
     "                                CUPS queues, folders that do not exist or that the server's user "
     "cannot\n"
     "                                write; exits with 1 when it finds a problem\n"
+    "  list, show and check take --json: one line of JSON (doc/server-socket.md)\n"
     "\n"
     "The running server:\n"
     "  status [--json]               whether it runs, collecting and printing on or stopped, the queue by\n"
@@ -798,6 +800,52 @@ int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
     return Changed(Save() ? 0 : 1);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// What list, show and check printed, as one line of JSON (doc/server-socket.md): list
+// {"ok":true,"settings":[...]}, show {"ok":true,"fields":{...}}, check {"ok":...,"problems":[...]};
+// a command that failed {"ok":false,"error":"..."}.
+std::string AsJson(const std::string& command, int code, const std::string& text,
+                   const std::string& messages) {
+    QJsonObject reply{{"ok", code == 0}};
+    if (command == "check") {
+        QJsonArray problems;
+        for (const std::string& line : Lines(messages)) {
+            problems.append(QString::fromStdString(line));
+        }
+        reply.insert("problems", problems);
+    } else if (code != 0) {
+        std::vector<std::string> lines = Lines(messages);
+        reply.insert("error", QString::fromStdString(lines.empty() ? "failed" : lines.front()));
+    } else if (command == "list") {
+        QJsonArray names;
+        for (const std::string& name : Lines(text)) {
+            names.append(QString::fromStdString(name));
+        }
+        reply.insert("settings", names);
+    } else {
+        QJsonObject fields;
+        for (const std::string& line : Lines(text)) {
+            size_t equals = line.find('=');
+            if (line[0] != '#' && equals != std::string::npos) {
+                fields.insert(QString::fromStdString(line.substr(0, equals)),
+                              QString::fromStdString(line.substr(equals + 1)));
+            }
+        }
+        reply.insert("fields", fields);
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
+}
+
 }  // namespace
 
 int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& folder, std::istream& in,
@@ -826,6 +874,17 @@ int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& f
     if (!rest.empty() && rest[0].size() > 1 && rest[0][0] == '-') {
         err << "kelvane-settings: unknown option: " << rest[0] << "\n" << Try();
         return 2;
+    }
+    if (!rest.empty() && (rest[0] == "list" || rest[0] == "show" || rest[0] == "check")) {
+        auto json = std::find(rest.begin(), rest.end(), "--json");
+        if (json != rest.end()) {
+            rest.erase(json);
+            std::ostringstream text, messages;
+            Tool tool(chosen, text, messages);
+            const int code = tool.Run(rest, in);
+            out << AsJson(rest[0], code, text.str(), messages.str()) << "\n";
+            return code;
+        }
     }
     Tool tool(chosen, out, err);
     return tool.Run(rest, in);

@@ -323,3 +323,35 @@ TEST_F(SettingsToolTest, HistoryListsFinishedJobsNewestFirstWithFilters) {
     EXPECT_EQ(job.value("pages").toInt(), 2);
     EXPECT_TRUE(QDateTime::fromString(job.value("ended").toString(), Qt::ISODate).isValid());
 }
+
+TEST_F(SettingsToolTest, ListShowAndCheckSpeakJsonOnRequest) {
+    ASSERT_EQ(Run({"add", "Office", "Path=" + folder_, "TifPrinter=NONE"}), 0) << err_.str();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* key;
+    } cases[] = {
+        {{"list", "--json"}, 0, "settings"},
+        {{"show", "Office", "--json"}, 0, "fields"},
+        {{"show", "Nobody", "--json"}, 1, "error"},
+        {{"check", "--json"}, -1, "problems"},  // the code depends on the printers this machine has
+    };
+    for (const Case& c : cases) {
+        int code = Run(c.args);
+        if (c.code >= 0) {
+            EXPECT_EQ(code, c.code) << c.args[0];
+        }
+        QJsonParseError error;
+        QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(out_.str()), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << out_.str();
+        EXPECT_EQ(reply.value("ok").toBool(), code == 0) << c.args[0];
+        EXPECT_TRUE(reply.contains(c.key)) << out_.str();
+    }
+    Run({"list", "--json"});
+    EXPECT_EQ(out_.str(), "{\"ok\":true,\"settings\":[\"Office\"]}\n");
+    Run({"show", "Office", "--json"});
+    QJsonObject fields =
+        QJsonDocument::fromJson(QByteArray::fromStdString(out_.str())).object().value("fields").toObject();
+    EXPECT_EQ(fields.value("Path").toString().toStdString(), folder_);
+    EXPECT_EQ(fields.value("TifPrinter").toString(), "NONE");
+}
