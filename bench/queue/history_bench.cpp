@@ -48,26 +48,19 @@ JobRecord Sample(int i) {
     return r;
 }
 
-// 100,000 records, one commit each; the time per iteration is the time per record.
+// 100,000 records into one history, one commit each, as the server writes them; the time per iteration
+// is the time per record.
 void BM_RecordJob(benchmark::State& state) {
+    Folder folder;
+    JobHistory history;
+    history.Open(folder.path + "/history.sqlite");
+    int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        Folder folder;
-        JobHistory history;
-        history.Open(folder.path + "/history.sqlite");
-        state.ResumeTiming();
-        for (int i = 0; i < kJobs; ++i) {
-            JobRecord record = Sample(i);
-            benchmark::DoNotOptimize(history.Record(record));
-        }
-        state.PauseTiming();
+        JobRecord record = Sample(i++);
+        benchmark::DoNotOptimize(history.Record(record));
     }
-    state.SetItemsProcessed(state.iterations() * kJobs);
-    state.counters["us_per_record"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kJobs),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RecordJob)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RecordJob)->Iterations(kJobs)->Unit(benchmark::kMicrosecond);
 
 // The first page of the history page (newest 50 and the total), unfiltered and filtered, from 100,000.
 void BM_FirstPage(benchmark::State& state) {
