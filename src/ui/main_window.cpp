@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "engines/job/file_bytes.h"
+#include "platform/stop_request.h"
 #include "queue/controller.h"
 #include "queue/locked_name.h"
 #include "ui/help.h"
@@ -387,7 +388,7 @@ void MainWindow::btnCloseClick() {
 }
 
 void MainWindow::btnHelpClick() {
-    OpenHelp(controller_.Locale(), 0);
+    OpenHelp(controller_.Locale(), 0, prompts_);
 }
 
 void MainWindow::SetPrompts(Prompts prompts) {
@@ -469,6 +470,16 @@ void MainWindow::pzlCurrentColumnClick(int column) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing ends the server: with files waiting, that is asked first.
+    if (int queued = controller_.Queue().rowCount();
+        queued > 0 && !StopRequested() &&
+        !prompts_.confirm(Text("txtCloseWithQueuedFiles",
+                               "%1 files are still queued. They keep their locked names and print at the "
+                               "next start. Quit anyway?")
+                              .arg(queued))) {
+        event->ignore();
+        return;
+    }
     controller_.FormClose();
     trayIcon_->hide();
     event->accept();
