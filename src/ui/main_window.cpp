@@ -161,6 +161,15 @@ void MainWindow::BuildQueueView() {
     // Sorting is done here rather than by the view's own sorting, which would sort once more whenever the
     // view is set up and would let the Settings column sort.
     connect(header, &QHeaderView::sectionClicked, this, &MainWindow::pzlCurrentColumnClick);
+    // Columns grow to show what new rows hold (a long file or folder name), never below the designed width.
+    connect(&controller_.Queue(), &QAbstractItemModel::rowsInserted, this, [this] {
+        QHeaderView* view = pzlCurrent_->header();
+        for (int column = 0; column < QueueRow::kColumnCount; ++column) {
+            int before = view->sectionSize(column);
+            pzlCurrent_->resizeColumnToContents(column);
+            view->resizeSection(column, std::max({before, kColumnWidths[column], view->sectionSize(column)}));
+        }
+    });
 }
 
 void MainWindow::BuildPanel() {
