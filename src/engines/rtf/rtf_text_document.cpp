@@ -91,6 +91,12 @@ class Builder {
     }
 
     void Fill(const std::vector<RtfBlock>& blocks) {
+        // Filled as one edit: the layout, which has its device already, lays the document out once at the
+        // end instead of after every insertion (each of which laid out a whole table again, nested tables
+        // over and over). Nothing is ever undone.
+        document_.setUndoRedoEnabled(false);
+        QTextCursor edit(&document_);
+        edit.beginEditBlock();
         QTextCursor cursor(&document_);
         bool fresh = true;
         Blocks(cursor, blocks, fresh);
@@ -104,6 +110,7 @@ class Builder {
                 Blocks(cursor, note.blocks, fresh);
             }
         }
+        edit.endEditBlock();
     }
 
   private:
