@@ -8,8 +8,8 @@
 #include <map>
 #include <ostream>
 
+#include "app/server_client.h"
 #include "app/status_json.h"
-#include "platform/single_instance.h"
 #include "queue/job_history.h"
 
 namespace {
@@ -47,17 +47,17 @@ void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
 }
 
 // Asks the running server; false, with the message written, when none answers.
+// `noServer` tells a server that does not run (exit code 3) from one this user may not reach.
 bool Ask(const std::string& request, const ProgramFolder& folder, QJsonObject& reply, std::string& raw,
-         std::ostream& err) {
-    QString answer;
-    const std::string server = folder.ServerName();
-    if (!SingleInstance::Ask(QString::fromStdString(request), answer, QString::fromStdString(server))) {
-        err << "kelvane-settings: no server is running for the program folder " << folder.path
-            << " (nobody answers on " << server << ").\n";
+         std::ostream& err, bool& noServer) {
+    ServerAnswer answer = AskServer(folder, request);
+    if (!answer.answered) {
+        err << "kelvane-settings: " << answer.problem << "\n";
+        noServer = answer.problem.rfind("no server", 0) == 0;
         return false;
     }
-    raw = answer.toStdString();
-    reply = QJsonDocument::fromJson(answer.toUtf8()).object();
+    raw = answer.text;
+    reply = QJsonDocument::fromJson(QByteArray::fromStdString(raw)).object();
     return true;
 }
 
@@ -112,8 +112,9 @@ int Switch(const std::string& command, const ProgramFolder& folder, std::ostream
     const std::string what = command.substr(command.find('-') + 1);
     QJsonObject reply;
     std::string raw;
-    if (!Ask(what + (stop ? " stop" : " start"), folder, reply, raw, err)) {
-        return 3;
+    bool noServer = false;
+    if (!Ask(what + (stop ? " stop" : " start"), folder, reply, raw, err, noServer)) {
+        return noServer ? 3 : 1;
     }
     if (!reply.value("ok").toBool()) {
         err << "kelvane-settings: " << S(reply.value("error")) << "\n";
