@@ -64,12 +64,13 @@ bool Ask(const std::string& request, const ProgramFolder& folder, QJsonObject& r
 int Status(bool json, const ProgramFolder& folder, std::ostream& out, std::ostream& err) {
     QJsonObject reply;
     std::string raw;
-    if (!Ask("status", folder, reply, raw, err)) {
-        if (json) {
+    bool noServer = false;
+    if (!Ask("status", folder, reply, raw, err, noServer)) {
+        if (json && noServer) {
             out << R"({"ok":false,"running":false,"error":"no server is running"})"
                 << "\n";
         }
-        return 3;
+        return noServer ? 3 : 1;
     }
     if (json) {
         out << raw << "\n";

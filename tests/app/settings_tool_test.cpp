@@ -203,7 +203,7 @@ TEST_F(SettingsToolTest, CommandLinesExitCodesAndMessages) {
         {{"show"}, 2, "kelvane-settings: show needs a setting name"},
         {{"set", "Office"}, 2, "kelvane-settings: set needs FIELD=VALUE after the setting name"},
         {{"list", "extra"}, 2, "kelvane-settings: list: unexpected argument extra"},
-        {{"list", "--json"}, 2, "kelvane-settings: list: unknown option --json"},
+        {{"list", "--long"}, 2, "kelvane-settings: list: unknown option --long"},
         {{"remove", "A", "B"}, 2, "kelvane-settings: remove: unexpected argument B"},
         {{"import"}, 2, "kelvane-settings: import needs FILE"},
         {{"import", "a", "b"}, 2, "kelvane-settings: import: unexpected argument b"},
@@ -241,6 +241,10 @@ TEST_F(SettingsToolTest, CommandLinesExitCodesAndMessages) {
         {{"queue", "frob"}, 2, "kelvane-settings: unknown queue command: frob"},
         {{"queue", "pause"}, 2, "kelvane-settings: queue pause needs a row id or all"},
         {{"queue"}, 1, "kelvane-settings: no server is running for the program folder " + folder_},
+        {{"status"}, 3, "kelvane-settings: no server is running for the program folder " + folder_},
+        {{"status", "--verbose"}, 2, "kelvane-settings: status: unknown argument: --verbose"},
+        {{"stop-printing", "now"}, 2, "kelvane-settings: stop-printing: unexpected argument now"},
+        {{"history", "--outcome", "lost"}, 2, "kelvane-settings: history: --outcome lost: expected printed"},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -429,6 +433,7 @@ TEST_F(SettingsToolTest, ListShowAndCheckSpeakJsonOnRequest) {
         QJsonDocument::fromJson(QByteArray::fromStdString(out_.str())).object().value("fields").toObject();
     EXPECT_EQ(fields.value("Path").toString().toStdString(), folder_);
     EXPECT_EQ(fields.value("TifPrinter").toString(), "NONE");
+}
 
 // A socket this user may not use is named as such: "no server is running" would send an administrator
 // looking for a server that runs.
