@@ -165,8 +165,8 @@ void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDi
     }
 }
 
-bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
-               const HtmlJobOptions& options) {
+JobResult PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const HtmlJobOptions& options) {
     return RunEngine(context, path, [&] {
         context.FooterText = displayPath;
         QPrinter& device = PrinterOf(context).Device();
@@ -181,6 +181,6 @@ bool PrintHTML(EngineContext& context, const std::string& path, const std::strin
                 DisposeOfImage(image, options.imageMoveDir, options.leaveImages);
             }
         }
-        return true;
+        return JobResult::Printed();
     });
 }
