@@ -72,26 +72,33 @@ const char* ServerStatus::StateOf(const std::string& rowStatus, const std::strin
     if (!settingKnown) {
         return "no-setting";
     }
-    std::string name = printer == "default" ? DefaultPrinterName() : printer;
-    if (name == kBuiltinPdfPrinter) {
+    const std::string& name = printer;
+    if (name == kBuiltinPdfPrinter || (name == "default" && DefaultPrinterName() == kBuiltinPdfPrinter)) {
         return "ready";
     }
     auto known = printerStates.find(name);
     if (known != printerStates.end()) {
         return known->second;
     }
-    if (schedulerUp < 0) {
-        schedulerUp = SchedulerReachable() ? 1 : 0;
-    }
     const char* state = "ready";
     if (schedulerUp == 0) {
-        state = "unreachable";
+        state = "unreachable";  // asked once per question: a scheduler that is down answers nobody
     } else {
-        PrinterState cups = QueryPrinterState(name);
-        state = !cups.known       ? "ready"
-                : cups.stopped    ? "printer-stopped"
-                : !cups.accepting ? "rejecting"
-                                  : "ready";
+        switch (CupsPrinterReadiness(name == "default" ? std::string() : name)) {
+            case PrinterReadiness::Ready:
+                schedulerUp = 1;
+                break;
+            case PrinterReadiness::SchedulerDown:
+                schedulerUp = 0;
+                state = "unreachable";
+                break;
+            case PrinterReadiness::Stopped:
+                state = "printer-stopped";
+                break;
+            case PrinterReadiness::Rejecting:
+                state = "rejecting";
+                break;
+        }
     }
     printerStates[name] = state;
     return state;
