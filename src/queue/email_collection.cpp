@@ -1,16 +1,12 @@
 #include "queue/email_collection.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <cerrno>
 
-#include "core/unique_fd.h"
 #include "engines/email/email_step.h"
-#include "mail/new_file.h"
-#include "platform/rename_no_replace.h"
+#include "engines/email/message_files.h"
 #include "queue/controller.h"
 #include "queue/locked_name.h"
 #include "queue/queue_row.h"
@@ -34,36 +30,6 @@ std::string LeafOf(const std::string& path) {
 
 std::string WithSlash(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
-// Moves `source` into `folder` as `name`, or under the first free name_2.ext, ... when that is taken,
-// replacing nothing: a rename on the same file system, else a copy (with the file's permission bits) and
-// the source removed once the copy is whole.
-bool MoveToFreeName(const std::string& source, const std::string& folder, const std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string target = FreeFileName(folder, name);
-        if (RenameNoReplace(source, target)) {
-            return true;
-        }
-        if (errno == EEXIST) {
-            continue;  // taken between the look and the rename
-        }
-        if (errno != EXDEV) {
-            return false;
-        }
-        const UniqueFd file(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
-        if (!file.Valid() || ::fstat(file.Get(), &info) != 0) {
-            return false;
-        }
-        if (CopyToNewFile(file.Get(), target, info.st_mode)) {
-            return ::unlink(source.c_str()) == 0;
-        }
-        if (!Present(target)) {
-            return false;
-        }
-    }
-    return false;
 }
 
 }  // namespace
