@@ -102,6 +102,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             controller_.Errors().WriteErrorLine("The file disappeared before it was printed.",
                                                 lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
+            controller_.EMail().PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
             queue.Remove(index);
             continue;
         }
@@ -112,6 +113,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             controller_.Errors().WriteErrorLine("The queued file was replaced; it is not printed.",
                                                 lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
+            controller_.EMail().PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
             queue.Remove(index);
             continue;
         }
@@ -155,7 +157,6 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         }
         Placement placement{"deleted", {}};
         if (outcome == JobOutcome::Failed) {
-            controller_.NoteJobFailed();
             record.outcome = "failed";
             if (record.reason.empty()) {
                 record.reason = "the file could not be printed";
@@ -181,6 +182,11 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         if (!Exists(lockedPath)) {
             controller_.Monitor().ReleaseClaim(lockedPath);
         }
+        // A message's page took its message with it: printed (even when the page itself could not be
+        // moved) or set aside.
+        controller_.EMail().PageEnded(lockedPath, outcome == JobOutcome::Failed
+                                                      ? EMailCollection::PageEnd::kFailed
+                                                      : EMailCollection::PageEnd::kPrinted);
         now = queue.IndexOf(row.id);
         if (now >= 0) {
             if (Exists(lockedPath)) {
