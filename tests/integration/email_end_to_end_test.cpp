@@ -197,6 +197,23 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
         statuses_.end());
 }
 
+// A message as a mail program wrote it (a public mail library's fixture, tests/mail/messages/README.md):
+// an HTML body that shows its inline picture by cid:, and a forwarded message.
+TEST_F(EMailEndToEndTest, ARealMessagePrintsItsPageWithItsInlinePicture) {
+    fs::copy_file(std::string(KELVANE_SOURCE_DIR) + "/tests/mail/messages/cid_inline_image.eml",
+                  in_ + "/real.eml");
+    SetOld(in_ + "/real.eml");
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_GE(Printed().size(), 1u);
+    const std::string page = program_ + "printed/" + Printed()[0];
+    EXPECT_EQ(ExtractFirstImage(page, root_.path().toStdString() + "/").size(), QSize(42, 32));
+    const QString words = RunPdfTool("pdftotext", {QString::fromStdString(page), "-"});
+    EXPECT_TRUE(words.contains("Subject: test")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Page: 1")) << words.toStdString();
+    EXPECT_TRUE(fs::exists(mail_ + "/real.eml"));
+    EXPECT_EQ(ReadText(program_ + "kelvane_errors.err"), "");
+}
+
 TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
     std::ofstream(in_ + "/a.eml", std::ios::binary)
         << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";

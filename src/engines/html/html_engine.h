@@ -1,9 +1,10 @@
-// HTML printing: a page is laid out with QTextDocument (white paper, "Times New Roman", "Courier New" for
-// preformatted text, backgrounds printed) on the printer's page within the setting's four margins, with the
-// page-number and file-name labels in the header or footer area of every page, and all its pages printed as
-// one document titled "DavodavOvi: " and the display path. Images, stylesheets and every other resource the
-// page asks for come only from the collection folder (ServedDocument); once the document is printed each
-// file used is moved, copied or deleted as the setting says.
+// HTML printing: a page is loaded and printed by the server's web engine (web_page_renderer.h) as a
+// browser prints it, on the paper and in the orientation the printer set-up chose, within the setting's
+// four margins. The page-number and file-name labels are then stamped in the header or footer area of
+// every page (pdf_label_stamp.h), and the PDF is delivered whole, titled "DavodavOvi: " and the display
+// path, through the printer's PDF output (CUPS or the built-in printer). Images, stylesheets and every
+// other file the page names come only from the collection folder; once the page is printed each picture
+// it showed is moved, copied or deleted as the setting says.
 #pragma once
 
 #include <string>
@@ -26,8 +27,10 @@ struct HtmlJobOptions {
 
 // `path` is the file to print (the locked path), `displayPath` the name shown in the title and labels.
 // True when the document reached the spooler (or the built-in printer's folder) whole. A missing file
-// prints nothing and reports nothing; any other failure is one error line (the message with `path`) and
-// leaves the used images where they were. EngineBusy is set from start to end. Never throws.
+// prints nothing and reports nothing; any other failure (a page that cannot be loaded, a web engine that
+// ends or does not finish within its time limit, an output that refuses the PDF) is one error line (the
+// message with `path`) and leaves the used images where they were. EngineBusy is set from start to end.
+// Never throws.
 bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
                const HtmlJobOptions& options);
 
