@@ -1,22 +1,18 @@
 #include "engines/html/html_engine.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <algorithm>
 
-#include "core/file_utils.h"
-#include "core/lock_marker.h"
 #include "engines/html/page_job.h"
 #include "engines/html/pdf_label_stamp.h"
+#include "engines/html/picture_disposal.h"
 #include "engines/html/web_page_renderer.h"
 #include "engines/job/engine_frame.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_error.h"
-#include "mail/new_file.h"
 
 namespace {
 
@@ -64,23 +60,6 @@ void Deliver(Printer& printer, const QByteArray& pdf, const std::string& title,
 
 }  // namespace
 
-void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDir, bool leaveImages) {
-    if (imageMoveDir.empty()) {
-        if (!leaveImages) {
-            ::unlink(imagePath.c_str());
-        }
-        return;
-    }
-    const size_t slash = imagePath.find_last_of('/');
-    const std::string target =
-        FreeFileName(imageMoveDir, slash == std::string::npos ? imagePath : imagePath.substr(slash + 1));
-    if (leaveImages) {
-        CopyInBlocks(imagePath.c_str(), target.c_str());
-    } else {
-        CopyThenDelete(imagePath.c_str(), target.c_str());
-    }
-}
-
 bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
                const HtmlJobOptions& options) {
     return RunEngine(context, path, [&] {
@@ -92,18 +71,14 @@ bool PrintHTML(EngineContext& context, const std::string& path, const std::strin
         }
         PageJob job;
         job.pagePath = path;
+        job.pageFolder = path.substr(0, path.find_last_of('/'));
         job.collectionFolder = options.collectionFolder;
         job.errors = &context.errors;
         const QByteArray printed = WebPageRenderer::Instance().Render(job, geometry.layout);
         const QByteArray labelled = StampPageLabels(printed, options.labels, displayPath, geometry.labels);
         Deliver(printer, labelled, kTitlePrefix + displayPath, context.programFolder);
-        for (const std::string& picture : job.pictures) {
-            // A file under a locked name is another queued job (see doc/locked-names.md): a page may show
-            // it, but using it as a picture must not move or delete it.
-            if (!CarriesLockMarker(picture.substr(picture.find_last_of('/') + 1))) {
-                DisposeOfImage(picture, options.imageMoveDir, options.leaveImages);
-            }
-        }
+        DisposeOfShownPictures(job.pictures, PictureDisposal{options.collectionFolder, path, options.pageMask,
+                                                             options.leaveImages, options.imageMoveDir});
         return true;
     });
 }

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "core/error_reporter.h"
+#include "engines/html/picture_disposal.h"
 
 struct PageJob {
     // The page's own address: scheme kPageScheme, a host of this job alone, the file's absolute path.
     QUrl pageUrl;
     std::string pagePath;          // the file to print (its locked name)
+    std::string pageFolder;        // relative names are looked for here
     std::string collectionFolder;  // nothing outside it is served
     ErrorReporter* errors = nullptr;
 
-    std::set<QUrl> pictureRequests;     // addresses the page asked for as pictures (set by the gate)
-    std::vector<std::string> pictures;  // files served for them and readable as pictures, each once
-    std::vector<std::string> served;    // every file served besides the page, each once
-    std::set<QString> reported;         // requests that already have their error line
+    std::set<QUrl> pictureRequests;      // addresses the page asked for as pictures (set by the gate)
+    std::vector<ShownPicture> pictures;  // files served for them that decode as pictures, each file once
+    std::set<QString> reported;          // requests that already have their error line
 };
 
 // True when `url` is the page's own address (letter escapes aside).

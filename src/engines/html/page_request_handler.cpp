@@ -6,7 +6,6 @@
 #include <QMimeDatabase>
 #include <QStringDecoder>
 #include <QWebEngineUrlRequestJob>
-#include <algorithm>
 
 #include "engines/html/page_job.h"
 #include "mail/image_request.h"
@@ -20,10 +19,16 @@ void Reply(QWebEngineUrlRequestJob* request, const QByteArray& contentType, cons
     request->reply(contentType, body);
 }
 
-void NoteOnce(std::vector<std::string>& files, const std::string& path) {
-    if (std::find(files.begin(), files.end(), path) == files.end()) {
-        files.push_back(path);
+// A page's files beyond this size are not read: a picture this large is no page's picture.
+constexpr size_t kMaxResourceBytes = 64 * 1024 * 1024;
+
+void NoteOnce(std::vector<ShownPicture>& pictures, const ImageRequest& request) {
+    for (const ShownPicture& known : pictures) {
+        if (known.device == request.device && known.inode == request.inode) {
+            return;
+        }
     }
+    pictures.push_back({request.path, request.name, request.device, request.inode});
 }
 
 bool ReadsAsPicture(const QByteArray& bytes) {
@@ -68,19 +73,23 @@ void PageRequestHandler::requestStarted(QWebEngineUrlRequestJob* request) {
     // The path as the engine resolved it against the page's address, percent escapes still in place, so
     // that the resolver decodes them exactly once.
     const std::string source = url.path(QUrl::FullyEncoded).toStdString();
-    const ImageRequest resolved = ResolveImageRequest(source, job.collectionFolder);
+    const ImageRequest resolved = ResolveImageRequest(source, job.pageFolder, job.collectionFolder);
     switch (resolved.outcome) {
         case ImageRequest::Outcome::kServed: {
-            QFile file(QString::fromStdString(resolved.path));
-            if (!file.open(QIODevice::ReadOnly)) {
-                ReportOnce(job, "File does not exist", resolved.path);
-                request->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            std::string read;
+            if (!ReadRequestedFile(resolved, read, kMaxResourceBytes)) {
+                ReportOnce(job, "The file cannot be read", resolved.path);
+                request->fail(QWebEngineUrlRequestJob::RequestDenied);
                 return;
             }
-            const QByteArray bytes = file.readAll();
-            NoteOnce(job.served, resolved.path);
-            if (job.pictureRequests.count(url) != 0 && ReadsAsPicture(bytes)) {
-                NoteOnce(job.pictures, resolved.path);
+            const QByteArray bytes(read.data(), static_cast<qsizetype>(read.size()));
+            if (job.pictureRequests.count(url) != 0) {
+                if (!ReadsAsPicture(bytes)) {
+                    ReportOnce(job, "The file is not a picture", resolved.path);
+                    request->fail(QWebEngineUrlRequestJob::RequestDenied);
+                    return;
+                }
+                NoteOnce(job.pictures, resolved);
             }
             const QMimeType type =
                 QMimeDatabase().mimeTypeForFileNameAndData(QString::fromStdString(resolved.path), bytes);
