@@ -60,8 +60,8 @@ void Deliver(Printer& printer, const QByteArray& pdf, const std::string& title,
 
 }  // namespace
 
-bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
-               const HtmlJobOptions& options) {
+JobResult PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const HtmlJobOptions& options) {
     return RunEngine(context, path, [&] {
         context.FooterText = displayPath;
         Printer& printer = PrinterOf(context);
@@ -79,6 +79,6 @@ bool PrintHTML(EngineContext& context, const std::string& path, const std::strin
         Deliver(printer, labelled, kTitlePrefix + displayPath, context.programFolder);
         DisposeOfShownPictures(job.pictures, PictureDisposal{options.collectionFolder, path, options.pageMask,
                                                              options.leaveImages, options.imageMoveDir});
-        return true;
+        return JobResult::Printed();
     });
 }
