@@ -1,6 +1,5 @@
 #include "queue/queue_model.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 QueueModel::QueueModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -8,9 +7,6 @@ QueueModel::QueueModel(QObject* parent) : QAbstractTableModel(parent) {}
 void QueueModel::Append(QueueRow row) {
     int at = Count();
     row.id = nextId_++;
-    if (row.queuedAt == 0) {
-        row.queuedAt = QDateTime::currentMSecsSinceEpoch();
-    }
     beginInsertRows({}, at, at);
     rows_.push_back(std::move(row));
     endInsertRows();

@@ -279,8 +279,7 @@ void SettingsDialog::Load() {
 }
 
 GeneralSettings SettingsDialog::Values() const {
-    // The values this dialog has no field for (history, web console) stay as they are.
-    GeneralSettings values = controller_.SettingsDialogValues();
+    GeneralSettings values;
     values.errorLogDir = errorLogDir_->text().toStdString();
     values.pollSecs = pollSecs_->value();
     values.maxInSpoolers = maxInSpoolers_->value();
