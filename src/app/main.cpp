@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "app/first_start.h"
 #include "app/folder_access.h"
@@ -25,8 +26,11 @@
 #include "app/program_folder.h"
 #include "app/queue_service.h"
 #include "app/server_options.h"
+#include "app/server_status.h"
 #include "app/service_notify.h"
 #include "app/settings_watch.h"
+#include "app/web_console.h"
+#include "app/web_token.h"
 #include "core/version.h"
 #include "engines/external/word_application.h"
 #include "engines/html/job_event_loop.h"
@@ -190,8 +194,27 @@ int main(int argc, char** argv) {
         controller.RequestReload();
     });
 
-    QueueService queueService(controller);
+    ServerStatus status(controller, ServiceAccount::Current());
+    QueueService queueService(controller, status);
     instance.SetAnswerer([&queueService](const QString& line) { return queueService.Answer(line); });
+
+    // The web console, on the addresses and port of the general settings (a change takes a restart).
+    std::unique_ptr<WebConsole> web;
+    if (controller.WebPort() > 0 && controller.WebPort() < 65536) {
+        std::string problem;
+        const std::string token = WebToken(folder.path, problem);
+        if (!problem.empty()) {
+            Report("web console: " + problem);
+        }
+        web = std::make_unique<WebConsole>(controller, status, token);
+        const auto port = static_cast<quint16>(controller.WebPort());
+        if (web->Listen(controller.WebAddresses(), port, problem)) {
+            Report("web console on port " + std::to_string(port) + " of " + controller.WebAddresses());
+        } else {
+            Report("web console not started: " + problem);
+            web.reset();
+        }
+    }
     QObject::connect(&instance, &SingleInstance::messageReceived, &controller,
                      [&controller, &watch](const QString& message) {
                          if (message == "reload") {

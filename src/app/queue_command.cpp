@@ -12,9 +12,9 @@
 namespace {
 
 void PrintTable(const QJsonArray& rows, std::ostream& out) {
-    static const char* kKeys[] = {"id", "type", "file", "folder", "setting", "status", "time"};
+    static const char* kKeys[] = {"id", "type", "file", "folder", "setting", "printer", "state", "time"};
     std::vector<std::vector<std::string>> table{
-        {"ID", "TYPE", "FILE", "FOLDER", "SETTING", "STATUS", "TIME"}};
+        {"ID", "TYPE", "FILE", "FOLDER", "SETTING", "PRINTER", "STATE", "TIME"}};
     for (const QJsonValue& value : rows) {
         QJsonObject row = value.toObject();
         std::vector<std::string> cells;

@@ -17,34 +17,34 @@ QString Failure(const QString& error) {
     return Json({{"ok", false}, {"error", error}});
 }
 
-QJsonArray Rows(QueueModel& queue) {
-    QJsonArray rows;
-    for (int index = 0; index < queue.Count(); ++index) {
-        const QueueRow& row = queue.Row(index);
-        rows.append(QJsonObject{
-            {"id", static_cast<qint64>(row.id)},
-            {"type", QString::fromStdString(row.type)},
-            {"file", QString::fromStdString(row.file)},
-            {"folder", QString::fromStdString(row.path)},
-            {"setting", QString::fromStdString(row.settings)},
-            {"status", QString::fromStdString(row.status)},
-            {"time", QString::fromStdString(row.Part(QueueRow::DateTime))},
-        });
-    }
-    return rows;
-}
-
 }  // namespace
 
 QString QueueService::Answer(const QString& request) {
     QStringList words = request.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.isEmpty() || words[0] != QLatin1String("queue")) {
+    if (words.isEmpty()) {
         return {};
     }
-    QueueModel& queue = controller_.Queue();
+    const QString& first = words[0];
+    if (first == QLatin1String("status") && words.size() == 1) {
+        QJsonObject status = status_.Status();
+        status.insert("ok", true);
+        return Json(status);
+    }
+    if (first == QLatin1String("collecting") || first == QLatin1String("printing")) {
+        ServerControl::Result result = control_.Switch(first, words.size() == 2 ? words[1] : QString());
+        if (!result.ok) {
+            return Failure(result.error);
+        }
+        return Json({{"ok", true},
+                     {"collecting", !controller_.StopCollecting()},
+                     {"printing", !controller_.StopPrinting()}});
+    }
+    if (first != QLatin1String("queue")) {
+        return {};
+    }
     QString command = words.size() > 1 ? words[1] : QStringLiteral("list");
     if (command == QLatin1String("list") && words.size() <= 2) {
-        return Json({{"ok", true}, {"rows", Rows(queue)}});
+        return Json({{"ok", true}, {"rows", status_.Queue()}});
     }
     if (command != QLatin1String("pause") && command != QLatin1String("resume") &&
         command != QLatin1String("remove")) {
@@ -53,29 +53,9 @@ QString QueueService::Answer(const QString& request) {
     if (words.size() != 3) {
         return Failure(command + QStringLiteral(" needs one row id or all"));
     }
-    std::vector<int> indexes;
-    if (words[2] == QLatin1String("all")) {
-        for (int index = queue.Count() - 1; index >= 0; --index) {
-            indexes.push_back(index);
-        }
-    } else {
-        bool number = false;
-        qulonglong id = words[2].toULongLong(&number);
-        int index = number ? queue.IndexOf(id) : -1;
-        if (index < 0) {
-            return Failure(QStringLiteral("no row with id ") + words[2]);
-        }
-        indexes.push_back(index);
+    ServerControl::Result result = control_.Queue(command, words[2]);
+    if (!result.ok) {
+        return Failure(result.error);
     }
-    int done = 0;
-    for (int index : indexes) {  // from the bottom, so that removing keeps the indexes ahead valid
-        if (command == QLatin1String("remove")) {
-            // As the window's remove does: the row goes, and so does the file held under its locked name.
-            controller_.RemoveQueued(queue.Row(index).id);
-        } else {
-            queue.SetStatus(index, command == QLatin1String("pause") ? kStatusPaused : kStatusOk);
-        }
-        ++done;
-    }
-    return Json({{"ok", true}, {"done", done}, {"rows", Rows(queue)}});
+    return Json({{"ok", true}, {"done", result.done}, {"rows", status_.Queue()}});
 }

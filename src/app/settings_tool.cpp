@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,12 +16,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 #include "app/field_help.h"
 #include "app/field_values.h"
 #include "app/folder_access.h"
 #include "app/queue_command.h"
 #include "app/server_client.h"
+#include "app/server_commands.h"
 #include "app/server_options.h"
 #include "core/locale_info.h"
 #include "core/program_files.h"
@@ -55,14 +60,28 @@ const char* kUsage =
     "  general [NAME=VALUE ...]      shows or changes the general settings: ErrorPath (folder of the error\n"
     "                                file kelvane_errors.err), PollSecs (1 to 2419200 seconds between\n"
     "                                collection passes), MaxInSpoolers (0 to 10000 jobs in all spoolers;\n"
-    "                                0: no limit), Language (name of the language file kelvane_NAME.ini)\n"
+    "                                0: no limit), Language (name of the language file kelvane_NAME.ini),\n"
+    "                                HistoryDays (1 to 36500 days a job stays in the job history; 90),\n"
+    "                                WebPort (port of the web console; 8631; 0: off), WebAddresses (the\n"
+    "                                addresses it listens on, comma-separated; 127.0.0.1); the web\n"
+    "                                console takes a new port or address at the server's next start\n"
     "  check                         checks every setting and the general settings: printers that are not\n"
     "                                CUPS queues, folders that do not exist or that the server's user "
     "cannot\n"
     "                                write; exits with 1 when it finds a problem\n"
+    "  list, show and check take --json: one line of JSON (doc/server-socket.md)\n"
     "\n"
-    "Queue of the running server:\n"
-    "  queue [list] [--json]         the queued files: id, type, file, folder, setting, status, time\n"
+    "The running server:\n"
+    "  status [--json]               whether it runs, collecting and printing on or stopped, the queue by\n"
+    "                                state, the last error line, and per setting whether its folders are\n"
+    "                                usable; exits with 3 when no server runs\n"
+    "  stop-collecting, start-collecting, stop-printing, start-printing\n"
+    "                                the window's two switches\n"
+    "  history [--since WHEN] [--setting NAME] [--outcome printed|failed|skipped] [--limit N] [--json]\n"
+    "                                finished jobs from the job history, newest first (50 unless --limit);\n"
+    "                                WHEN is a date, a date and time, or a span such as 7d or 12h\n"
+    "  queue [list] [--json]         the queued files: id, type, file, folder, setting, printer, state\n"
+    "                                (why it waits: paused, printing-stopped, unreachable, ...), time\n"
     "  queue pause|resume|remove ID|all [--json]\n"
     "                                pauses, resumes or removes one row (by its id) or all rows; remove\n"
     "                                deletes the queued file, as the window's Remove does\n"
@@ -172,6 +191,8 @@ class Tool {
     int General(const std::vector<std::string>& words, std::istream& in);
     int CheckAll(const std::vector<std::string>& words, std::istream& in);
     int Queue(const std::vector<std::string>& words, std::istream& in);
+    // status, history and the switches (app/server_commands.h), by the name they were called with.
+    int Server(const std::vector<std::string>& words, std::istream& in);
 
   private:
     // Every message starts with the program's name.
@@ -206,6 +227,7 @@ class Tool {
     std::ostream& err_;
     std::optional<ServiceAccount> account_;
     std::optional<std::vector<std::string>> printers_;
+    std::string serverCommand_;  // the name Server() runs
 };
 
 const Command kCommands[] = {
@@ -220,6 +242,12 @@ const Command kCommands[] = {
     {"general", "[NAME=VALUE ...]", 0, kAny, DataFile::Unused, &Tool::General},
     {"check", "", 0, 0, DataFile::Needed, &Tool::CheckAll},
     {"queue", "", 0, kAny, DataFile::Unused, &Tool::Queue},
+    {"status", "", 0, kAny, DataFile::Unused, &Tool::Server},
+    {"history", "", 0, kAny, DataFile::Unused, &Tool::Server},
+    {"stop-collecting", "", 0, 0, DataFile::Unused, &Tool::Server},
+    {"start-collecting", "", 0, 0, DataFile::Unused, &Tool::Server},
+    {"stop-printing", "", 0, 0, DataFile::Unused, &Tool::Server},
+    {"start-printing", "", 0, 0, DataFile::Unused, &Tool::Server},
 };
 
 const Command* FindCommand(const std::string& name) {
@@ -250,7 +278,8 @@ int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
         return 2;
     }
     std::vector<std::string> words(args.begin() + 1, args.end());
-    if (command->run != &Tool::Queue) {
+    // queue, status and history take options of their own and judge them.
+    if (command->run != &Tool::Queue && command->run != &Tool::Server) {
         for (const std::string& word : words) {
             if (word.size() > 1 && word[0] == '-' && word.find('=') == std::string::npos) {
                 Say() << command->name << ": unknown option " << word << "\n" << kTry;
@@ -281,7 +310,14 @@ int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
     if (command->dataFile != DataFile::Unused && !Load()) {
         return 1;
     }
+    serverCommand_ = command->name;
     return (this->*command->run)(words, in);
+}
+
+int Tool::Server(const std::vector<std::string>& words, std::istream&) {
+    std::vector<std::string> args{serverCommand_};
+    args.insert(args.end(), words.begin(), words.end());
+    return RunServerCommand(args, folder_, out_, err_);
 }
 
 // A program folder without a settings data file is most likely the wrong folder: listing or checking it
@@ -716,10 +752,12 @@ int Tool::General(const std::vector<std::string>& words, std::istream&) {
         if (words.empty()) {
             out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << static_cast<long long>(values.pollSecs)
                  << "\nMaxInSpoolers=" << static_cast<long long>(values.maxInSpoolers)
-                 << "\nLanguage=" << language << "\n";
+                 << "\nLanguage=" << language << "\nHistoryDays=" << values.historyDays
+                 << "\nWebPort=" << values.webPort << "\nWebAddresses=" << values.webAddresses << "\n";
             return 0;
         }
-        static const std::string_view kNames[] = {"ErrorPath", "PollSecs", "MaxInSpoolers", "Language"};
+        static const std::string_view kNames[] = {"ErrorPath",   "PollSecs", "MaxInSpoolers", "Language",
+                                                  "HistoryDays", "WebPort",  "WebAddresses"};
         bool ok = true;
         for (const std::string& word : words) {
             size_t equals = word.find('=');
@@ -751,12 +789,35 @@ int Tool::General(const std::vector<std::string>& words, std::istream&) {
                           << ": expected a whole number from 0 to 10000 (0: no limit)\n";
                     ok = false;
                 }
+            } else if (SameWord(name, "HistoryDays")) {
+                if (StrictNumber(value, number) && number >= 1 && number <= 36500) {
+                    values.historyDays = static_cast<int>(number);
+                } else {
+                    Say() << "general: HistoryDays=" << value
+                          << ": expected a whole number of days from 1 to 36500\n";
+                    ok = false;
+                }
+            } else if (SameWord(name, "WebPort")) {
+                if (StrictNumber(value, number) && number >= 0 && number <= 65535) {
+                    values.webPort = static_cast<int>(number);
+                } else {
+                    Say() << "general: WebPort=" << value
+                          << ": expected a port from 0 to 65535 (0: no web console)\n";
+                    ok = false;
+                }
+            } else if (SameWord(name, "WebAddresses")) {
+                if (value.empty()) {
+                    Say() << "general: WebAddresses=: expected one or more IP addresses, such as 127.0.0.1\n";
+                    ok = false;
+                }
+                values.webAddresses = value;
             } else {
                 Say() << "general: Unknown general setting: " << name;
                 if (std::string closest = ClosestName(name, kNames); !closest.empty()) {
                     err_ << "; did you mean " << closest << "?";
                 } else {
-                    err_ << " (ErrorPath, PollSecs, MaxInSpoolers, Language)";
+                    err_ << " (ErrorPath, PollSecs, MaxInSpoolers, Language, HistoryDays, WebPort, "
+                            "WebAddresses)";
                 }
                 err_ << "\n";
                 ok = false;
@@ -859,6 +920,52 @@ int Tool::Queue(const std::vector<std::string>& words, std::istream&) {
     return RunQueueCommand(words, folder_, out_, err_);
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// What list, show and check printed, as one line of JSON (doc/server-socket.md): list
+// {"ok":true,"settings":[...]}, show {"ok":true,"fields":{...}}, check {"ok":...,"problems":[...]};
+// a command that failed {"ok":false,"error":"..."}.
+std::string AsJson(const std::string& command, int code, const std::string& text,
+                   const std::string& messages) {
+    QJsonObject reply{{"ok", code == 0}};
+    if (command == "check") {
+        QJsonArray problems;
+        for (const std::string& line : Lines(messages)) {
+            problems.append(QString::fromStdString(line));
+        }
+        reply.insert("problems", problems);
+    } else if (code != 0) {
+        std::vector<std::string> lines = Lines(messages);
+        reply.insert("error", QString::fromStdString(lines.empty() ? "failed" : lines.front()));
+    } else if (command == "list") {
+        QJsonArray names;
+        for (const std::string& name : Lines(text)) {
+            names.append(QString::fromStdString(name));
+        }
+        reply.insert("settings", names);
+    } else {
+        QJsonObject fields;
+        for (const std::string& line : Lines(text)) {
+            size_t equals = line.find('=');
+            if (line[0] != '#' && equals != std::string::npos) {
+                fields.insert(QString::fromStdString(line.substr(0, equals)),
+                              QString::fromStdString(line.substr(equals + 1)));
+            }
+        }
+        reply.insert("fields", fields);
+    }
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
+}
+
 }  // namespace
 
 int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& folder, std::istream& in,
@@ -895,6 +1002,20 @@ int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& f
     if (!rest.empty() && rest[0].size() > 1 && rest[0][0] == '-') {
         err << "kelvane-settings: unknown option: " << rest[0] << "\n" << kTry;
         return 2;
+    }
+    if (!rest.empty() &&
+        (SameWord(rest[0], "list") || SameWord(rest[0], "show") || SameWord(rest[0], "check"))) {
+        auto json = std::find(rest.begin(), rest.end(), "--json");
+        if (json != rest.end()) {
+            rest.erase(json);
+            std::ostringstream text, messages;
+            Tool tool(chosen, text, messages);
+            const int code = tool.Run(rest, in);
+            std::string command = rest[0];
+            std::transform(command.begin(), command.end(), command.begin(), ::tolower);
+            out << AsJson(command, code, text.str(), messages.str()) << "\n";
+            return code;
+        }
     }
     Tool tool(chosen, out, err);
     return tool.Run(rest, in);

@@ -12,6 +12,9 @@ bool ReadGeneralSettings(const std::string& machineHive, GeneralSettings& values
         values.pollSecs = registry.ReadInteger("PollSecs");
         values.maxInSpoolers = registry.ReadInteger("MaxInSpoolers");
         values.language = registry.ReadString("Language");
+        values.historyDays = registry.ReadInteger("HistoryDays");
+        values.webPort = registry.ReadInteger("WebPort");
+        values.webAddresses = registry.ReadString("WebAddresses");
     } catch (...) {
         // the reading ends at the first absent or mistyped value
     }
@@ -27,5 +30,8 @@ bool WriteGeneralSettings(const std::string& machineHive, const GeneralSettings&
     registry.WriteInteger("PollSecs", static_cast<int>(static_cast<long long>(values.pollSecs)));
     registry.WriteInteger("MaxInSpoolers", static_cast<int>(values.maxInSpoolers));
     registry.WriteString("Language", values.language);
+    registry.WriteInteger("HistoryDays", values.historyDays);
+    registry.WriteInteger("WebPort", values.webPort);
+    registry.WriteString("WebAddresses", values.webAddresses);
     return true;
 }

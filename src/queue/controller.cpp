@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
 #include <climits>
 
@@ -44,6 +45,9 @@ Controller::Controller(Locations locations, QObject* parent)
       locations_(std::move(locations)),
       locale_(std::make_unique<LocaleInfo>(nullptr, locations_.programFolder)),
       disposition_(errors_),
+      history_([this](const std::string& message, const std::string& detail) {
+          errors_.WriteErrorLine(message.c_str(), detail.c_str());
+      }),
       monitor_(
           settingsList_, queue_,
           MonitorHooks{
@@ -109,6 +113,16 @@ void Controller::Start() {
     monitor_.SetUnlockingText(Translate("frmMain", "txtUnlocking", "Unlocking"));
     errors_.SetErrorPath(errorPath_);
     RemoveAbandonedPrintFiles(locations_.programFolder + "printed");
+    startedAt_ = QDateTime::currentMSecsSinceEpoch();
+    history_.Open(locations_.programFolder + JobHistory::kFileName);
+    PruneHistory();
+    pruneTimer_ = new QTimer(this);
+    connect(pruneTimer_, &QTimer::timeout, this, [this] {
+        if (!PassRunning()) {
+            PruneHistory();
+        }
+    });
+    pruneTimer_->start(10 * 60 * 1000);
     MonitorFolders(true);
     WatchFolders();
     ReadSortState();
@@ -137,7 +151,26 @@ void Controller::ApplyGeneralSettings(const GeneralSettings& values) {
     }
     maxInSpoolers_ = static_cast<int>(values.maxInSpoolers);
     language_ = values.language;
+    historyDays_ = values.historyDays;
+    webPort_ = values.webPort;
+    webAddresses_ = values.webAddresses;
     errors_.SetErrorPath(errorPath_);
+}
+
+void Controller::PruneHistory() {
+    if (historyDays_ <= 0 || !history_.IsOpen()) {
+        return;
+    }
+    const long long before = QDateTime::currentMSecsSinceEpoch() - historyDays_ * 86400000LL;
+    // In small batches, each its own short write, with the event loop turning in between, so that a large
+    // backlog never holds up a job.
+    if (history_.Prune(before, 500) == 500) {
+        QTimer::singleShot(100, this, [this] {
+            if (!PassRunning()) {
+                PruneHistory();
+            }
+        });
+    }
 }
 
 void Controller::LoadSettings() {
@@ -264,10 +297,19 @@ void Controller::WatchFolders() {
 }
 
 void Controller::tmrProcessJobsTimer() {
+    lastTickAt_ = QDateTime::currentMSecsSinceEpoch();
     if (chkStopPrinting_ || PassRunning()) {
         return;
     }
     BusyFlag busy(processingBusy_);
+    passStartedAt_ = lastTickAt_;
+    struct PassEnd {
+        Controller& c;
+        ~PassEnd() {
+            c.passStartedAt_ = 0;
+            c.lastPassEndedAt_ = QDateTime::currentMSecsSinceEpoch();
+        }
+    } passEnd{*this};
     if (queue_.rowCount() != 0) {
         // An empty queue is a pass with nothing to show: the idle status bar is not redrawn every tick.
         ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
@@ -297,6 +339,9 @@ GeneralSettings Controller::SettingsDialogValues() const {
     values.pollSecs = timers_.Interval(TimerList::MonitorFolders) / 1000;
     values.maxInSpoolers = maxInSpoolers_;
     values.language = language_;
+    values.historyDays = historyDays_;
+    values.webPort = webPort_;
+    values.webAddresses = webAddresses_;
     return values;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "queue/email_collection.h"
 #include "queue/error_file.h"
 #include "queue/folder_monitor.h"
+#include "queue/job_history.h"
 #include "queue/queue_model.h"
 #include "queue/timer_list.h"
 #include "settings/settings_ll.h"
@@ -100,6 +102,9 @@ class Controller : public QObject {
 
     // The general settings in force.
     const std::string& ErrorPath() const { return errorPath_; }
+    int HistoryDays() const { return historyDays_; }
+    int WebPort() const { return webPort_; }
+    const std::string& WebAddresses() const { return webAddresses_; }
     int MaxInSpoolers() const { return maxInSpoolers_; }
     // Changes the spooler limit for this run only (WriteGeneralSettings stores it).
     void SetMaxInSpoolers(int limit) { maxInSpoolers_ = limit; }
@@ -125,6 +130,19 @@ class Controller : public QObject {
     bool& EngineBusyFlag() { return engineBusy_; }
     // Jobs the last printer counted by SpoolerTotal held.
     int SpoolJobCount() const { return spoolJobCount_; }
+
+    // When (milliseconds since the epoch) the server started, the processing timer last ticked (whether
+    // or not printing is stopped), the last processing pass ended, and the pass running now began (0 when
+    // none runs): the health check and the metrics read them.
+    long long StartedAt() const { return startedAt_; }
+    long long LastTickAt() const { return lastTickAt_; }
+    long long LastPassEndedAt() const { return lastPassEndedAt_; }
+    long long PassStartedAt() const { return passStartedAt_; }
+
+    // The job history in the program folder (history.sqlite), opened by Start; jobs older than the
+    // HistoryDays general setting are pruned between passes.
+    JobHistory& History() { return history_; }
+    void PruneHistory();
 
     SettingsLL& SettingsList() { return settingsList_; }
     QueueModel& Queue() { return queue_; }
@@ -154,6 +172,13 @@ class Controller : public QObject {
     std::string settingsFilePath_;
     int maxInSpoolers_ = 0;
     std::string language_;
+    int historyDays_ = 90;
+    int webPort_ = 8631;
+    std::string webAddresses_ = "127.0.0.1";
+    long long startedAt_ = 0;
+    long long lastTickAt_ = 0;
+    long long lastPassEndedAt_ = 0;
+    long long passStartedAt_ = 0;
     bool engineBusy_ = false;
     bool monitoringBusy_ = false;
     bool processingBusy_ = false;
@@ -166,6 +191,8 @@ class Controller : public QObject {
     TimerList timers_;
     ErrorFile errors_;
     Disposition disposition_;
+    JobHistory history_;
+    QTimer* pruneTimer_ = nullptr;
     FolderMonitor monitor_;
     EMailCollection emailCollection_{*this};
     std::function<void(bool)> jobProcessor_;

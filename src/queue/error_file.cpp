@@ -20,6 +20,7 @@ std::string ErrorFile::Path() const {
 }
 
 void ErrorFile::WriteErrorLine(const char* message, const char* detail) {
+    ++linesWritten_;
     // Messages and details carry file names: their control characters must not break or forge a line.
     std::string text = EscapeControlCharacters(message ? message : "") + " (" +
                        EscapeControlCharacters(detail ? detail : "") + ")";

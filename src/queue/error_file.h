@@ -23,9 +23,13 @@ class ErrorFile : public ErrorReporter {
     // on either way.
     void WriteErrorLine(const char* message, const char* detail) override;
 
+    // Error lines written (or tried) since the start, for the metrics.
+    long long LinesWritten() const { return linesWritten_; }
+
     // One line on standard error: local date and time, "kelvane: " and the text, in one write.
     static void ToStandardError(const std::string& text);
 
   private:
     std::string errorPath_;
+    long long linesWritten_ = 0;
 };

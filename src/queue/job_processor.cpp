@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
@@ -22,6 +25,23 @@ bool Exists(const std::string& path) {
 // The name a set-aside file gets: the name it was dropped with, else its unlocked name.
 std::string OwnName(const QueueRow& row) {
     return row.originalName.empty() ? LockedName::Of(row).DisplayName() : row.originalName;
+}
+
+long long Now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The file as the job history describes it, read before it is printed and moved: size and SHA-256.
+void Fingerprint(const std::string& path, JobRecord& record) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (hash.addData(&file)) {
+        record.size = file.size();
+        record.sha256 = hash.result().toHex().toStdString();
+    }
 }
 
 }  // namespace
@@ -106,17 +126,27 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             }
         }
         JobOutcome outcome = JobOutcome::Printed;
+        JobRecord record;
+        record.queued = row.queuedAt;
+        record.file = OwnName(row);
+        record.folder = row.path;
+        record.setting = row.settings;
+        record.type = row.type;
+        record.printer = setting->GetField(type->printer);
         if (print) {
             const std::string printerName = setting->GetField(type->printer);
             if (WaitsThisPass(printerName)) {
                 ++index;  // waits, locked and queued, for its printer
                 continue;
             }
+            record.started = Now();
+            Fingerprint(lockedPath, record);
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
             const JobResult result = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
             NoteWaiting(printerName, result);
             outcome = result.outcome;
+            record.reason = result.message;
             // The user may have removed or reordered rows while the engine let the message loop run.
             setting = controller_.SettingsList().FindByName(row.settings.c_str());
         }
@@ -125,15 +155,30 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             index = now >= 0 ? now + 1 : index;
             continue;
         }
+        Placement placement{"deleted", {}};
         if (outcome == JobOutcome::Failed) {
-            SetAside(row, lockedPath, "The file could not be printed and was set aside.");
+            record.outcome = "failed";
+            if (record.reason.empty()) {
+                record.reason = "the file could not be printed";
+            }
+            placement = SetAside(row, lockedPath, "The file could not be printed and was set aside.");
         } else if (!print) {
+            record.outcome = "skipped";
+            record.reason = "shorter than the setting's HTMLMinLen";
             ::unlink(lockedPath.c_str());  // too short to print, as the HTMLMinLen setting asks
         } else if (setting) {
-            DisposePrinted(row, *type, *setting, lockedPath);
+            record.outcome = "printed";
+            placement = DisposePrinted(row, *type, *setting, lockedPath);
         } else {
-            SetAside(row, lockedPath, "The file was printed, but its setting is gone; it was set aside.");
+            record.outcome = "printed";
+            record.reason = "its setting is gone";
+            placement =
+                SetAside(row, lockedPath, "The file was printed, but its setting is gone; it was set aside.");
         }
+        record.ended = Now();
+        record.disposition = placement.disposition;
+        record.place = placement.place;
+        controller_.History().Record(record);
         if (!Exists(lockedPath)) {
             controller_.Monitor().ReleaseClaim(lockedPath);
         }
@@ -165,18 +210,19 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
     }
 }
 
-void JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
-                                  const std::string& lockedPath) {
+JobProcessor::Placement JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type,
+                                                     SettingsLLEntry& setting,
+                                                     const std::string& lockedPath) {
     std::string destination = setting.GetField(type.moveDir);
     if (destination.empty()) {
         ::unlink(lockedPath.c_str());
-        return;
+        return {"deleted", {}};
     }
     for (int attempt = 1; attempt <= retry_.attempts; ++attempt) {
         DisposeResult result =
             controller_.Disposal().DisposeFile(row.file, row.path, row.file, destination, row.type, true);
         if (result == DisposeResult::Moved) {
-            return;
+            return {"moved", destination};
         }
         if (result == DisposeResult::NoFolder) {
             break;  // reported by DisposeFile
@@ -190,17 +236,19 @@ void JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type, Set
         }
     }
     // Printed, so it must never be printed again: set aside, not given back to the collection folder.
-    SetAside(row, lockedPath, "The file was printed but could not be moved; it was set aside.");
+    return SetAside(row, lockedPath, "The file was printed but could not be moved; it was set aside.");
 }
 
-void JobProcessor::SetAside(const QueueRow& row, const std::string& lockedPath, const char* why) {
+JobProcessor::Placement JobProcessor::SetAside(const QueueRow& row, const std::string& lockedPath,
+                                               const char* why) {
     std::string placed = controller_.Disposal().SetAside(lockedPath, row.path, OwnName(row));
     if (placed.empty()) {
         controller_.Errors().WriteErrorLine("The file could not be set aside and keeps its locked name.",
                                             lockedPath.c_str());
-        return;
+        return {"kept", lockedPath};
     }
     controller_.Errors().WriteErrorLine(why, placed.c_str());
+    return {"set aside", placed};
 }
 
 bool JobProcessor::WaitsThisPass(const std::string& printerName) const {

@@ -39,12 +39,17 @@ class JobProcessor {
     void ProcessJobs(bool calledFromEMailStep);
 
   private:
+    // Where a job's file went: the job history's disposition and place.
+    struct Placement {
+        const char* disposition;
+        std::string place;
+    };
     // Moves the printed file to its destination folder (retrying), or deletes it when there is none; a file
-    // that cannot be moved is set aside. True when the file was moved or deleted.
-    void DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
-                        const std::string& lockedPath);
+    // that cannot be moved is set aside.
+    Placement DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
+                             const std::string& lockedPath);
     // Moves the locked file into the collection folder's "failed" folder with an error line saying where.
-    void SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
+    Placement SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
     // True when a job for `printerName` waits without being tried: its printer, or the scheduler of every
     // CUPS printer, already made a job wait in this pass.
     bool WaitsThisPass(const std::string& printerName) const;

@@ -1,5 +1,6 @@
 #include "queue/queue_model.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 QueueModel::QueueModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -7,6 +8,9 @@ QueueModel::QueueModel(QObject* parent) : QAbstractTableModel(parent) {}
 void QueueModel::Append(QueueRow row) {
     int at = Count();
     row.id = nextId_++;
+    if (row.queuedAt == 0) {
+        row.queuedAt = QDateTime::currentMSecsSinceEpoch();
+    }
     beginInsertRows({}, at, at);
     rows_.push_back(std::move(row));
     endInsertRows();

@@ -23,6 +23,8 @@ struct QueueRow {
     std::string originalName;
     // Given by the queue on Append; identifies the row while the rows around it come and go.
     unsigned long long id = 0;
+    // When the row was queued, in milliseconds since the epoch; set by the queue on Append.
+    long long queuedAt = 0;
 
     std::string Part(int column) const;
     // The row as one text of six TAB-separated parts.

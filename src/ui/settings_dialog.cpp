@@ -279,7 +279,8 @@ void SettingsDialog::Load() {
 }
 
 GeneralSettings SettingsDialog::Values() const {
-    GeneralSettings values;
+    // The values this dialog has no field for (history, web console) stay as they are.
+    GeneralSettings values = controller_.SettingsDialogValues();
     values.errorLogDir = errorLogDir_->text().toStdString();
     values.pollSecs = pollSecs_->value();
     values.maxInSpoolers = maxInSpoolers_->value();

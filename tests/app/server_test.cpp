@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 
 #include "app/program_folder.h"
 #include "app/queue_service.h"
+#include "app/server_status.h"
 #include "app/settings_tool.h"
 #include "core/version.h"
 #include "platform/single_instance.h"
@@ -106,7 +108,8 @@ TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
     }
     SingleInstance instance(QString::fromStdString(folder_ + "kelvane.socket"), nullptr, true);
     ASSERT_TRUE(instance.BecomePrimary());
-    QueueService service(controller);
+    ServerStatus status(controller, ServiceAccount::Current());
+    QueueService service(controller, status);
     instance.SetAnswerer([&service](const QString& line) { return service.Answer(line); });
 
     std::string out;
@@ -121,6 +124,9 @@ TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
     EXPECT_EQ(first.value("folder").toString().toStdString(), folder_);
     EXPECT_EQ(first.value("setting").toString(), "Office");
     EXPECT_EQ(first.value("status").toString(), "Ok");
+    EXPECT_EQ(first.value("state").toString(), "no-setting");  // no setting named Office in this folder
+    EXPECT_TRUE(QDateTime::fromString(first.value("queued").toString(), Qt::ISODate).isValid())
+        << first.value("queued").toString().toStdString();
     const std::string secondId = std::to_string(rows[1].toObject().value("id").toInteger());
 
     ASSERT_EQ(Tool({"queue", "pause", secondId}, out), 0) << out;
@@ -147,6 +153,69 @@ TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
     EXPECT_EQ(Tool({"queue", "remove", secondId}, out), 1);
     EXPECT_NE(out.find("no row with id " + secondId), std::string::npos) << out;
     EXPECT_EQ(controller.Queue().Count(), 2);
+}
+
+// The status as the tool prints it and as JSON, and the window's two switches worked from the tool.
+TEST_F(ServerTest, StatusAndSwitchesOverTheSocket) {
+    std::istringstream none;
+    std::ostringstream ignored;
+    ASSERT_EQ(
+        RunSettingsTool({"add", "Office", "Path=" + folder_ + "missing"}, folder_, none, ignored, ignored),
+        0);
+    Controller controller({folder_, folder_ + "machine.ini", folder_ + "user.ini"});
+    controller.LoadSettings();
+    controller.Errors().SetErrorPath(folder_);
+    controller.Errors().WriteErrorLine("Something failed.", "/srv/in/x.tif");
+    for (const char* file : {"fax", "letter"}) {
+        QueueRow row;
+        row.type = "TIFF";
+        row.file = file;
+        row.path = folder_;
+        row.settings = "Office";
+        controller.Queue().Append(row);
+    }
+    controller.Queue().SetStatus(1, kStatusPaused);
+    SingleInstance instance(QString::fromStdString(folder_ + "kelvane.socket"), nullptr, true);
+    ASSERT_TRUE(instance.BecomePrimary());
+    ServerStatus status(controller, ServiceAccount::Current());
+    QueueService service(controller, status);
+    instance.SetAnswerer([&service](const QString& line) { return service.Answer(line); });
+
+    std::string out;
+    ASSERT_EQ(Tool({"stop-printing"}, out), 0) << out;
+    EXPECT_EQ(out, "Printing stopped.\n");
+    EXPECT_TRUE(controller.StopPrinting());
+    ASSERT_EQ(Tool({"status", "--json"}, out), 0) << out;
+    QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
+    EXPECT_TRUE(reply.value("running").toBool());
+    EXPECT_TRUE(reply.value("collecting").toBool());
+    EXPECT_FALSE(reply.value("printing").toBool());
+    QJsonObject queue = reply.value("queue").toObject();
+    EXPECT_EQ(queue.value("total").toInt(), 2);
+    EXPECT_EQ(queue.value("paused").toInt(), 1);
+    EXPECT_EQ(queue.value("printing-stopped").toInt(), 1);
+    EXPECT_TRUE(reply.value("lastError").toString().contains("Something failed.")) << out;
+    QJsonObject setting = reply.value("settings").toArray().at(0).toObject();
+    EXPECT_EQ(setting.value("name").toString(), "Office");
+    EXPECT_FALSE(setting.value("usable").toBool());
+    QJsonObject folder = setting.value("folders").toArray().at(0).toObject();
+    EXPECT_EQ(folder.value("role").toString(), "collection");
+    EXPECT_EQ(folder.value("problem").toString(), "does not exist");
+
+    ASSERT_EQ(Tool({"start-printing"}, out), 0) << out;
+    ASSERT_EQ(Tool({"stop-collecting"}, out), 0) << out;
+    EXPECT_TRUE(controller.StopCollecting());
+    ASSERT_EQ(Tool({"status"}, out), 0) << out;
+    EXPECT_NE(out.find("Collecting: stopped\nPrinting:   on\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Queue:      2 jobs (1 ready, 1 paused)"), std::string::npos) << out;
+    EXPECT_NE(out.find("collection folder " + folder_ + "missing does not exist"), std::string::npos) << out;
+}
+
+TEST_F(ServerTest, StatusWithoutAServerSaysSoAndExitsWithThree) {
+    std::string out;
+    EXPECT_EQ(Tool({"status"}, out), 3);
+    EXPECT_NE(out.find("no server is running for the program folder " + folder_), std::string::npos) << out;
+    EXPECT_EQ(Tool({"stop-printing"}, out), 3);
 }
 
 TEST_F(ServerTest, HelpAndVersionStartNothing) {

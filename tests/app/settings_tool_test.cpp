@@ -10,7 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "core/version.h"
+#include "queue/job_history.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -157,8 +163,21 @@ TEST_F(SettingsToolTest, ExportAndImportRoundTrip) {
 TEST_F(SettingsToolTest, GeneralSettingsAreWrittenTogether) {
     EXPECT_EQ(Run({"general", "PollSecs=5"}), 0) << err_.str();
     EXPECT_EQ(Run({"general"}), 0);
-    EXPECT_EQ(out_.str(), "ErrorPath=\nPollSecs=5\nMaxInSpoolers=0\nLanguage=\n");
+    EXPECT_EQ(out_.str(),
+              "ErrorPath=\nPollSecs=5\nMaxInSpoolers=0\nLanguage=\nHistoryDays=90\nWebPort=8631\n"
+              "WebAddresses=127.0.0.1\n");
     EXPECT_EQ(Run({"general", "PollSecs=0"}), 1);
+    struct Case {
+        const char* assignment;
+        int code;
+    } cases[] = {{"WebPort=0", 0},     {"WebPort=65536", 1}, {"HistoryDays=30", 0},
+                 {"HistoryDays=0", 1}, {"WebAddresses=", 1}, {"WebAddresses=127.0.0.1,::1", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run({"general", c.assignment}), c.code) << c.assignment;
+    }
+    EXPECT_EQ(Run({"general"}), 0);
+    EXPECT_NE(out_.str().find("HistoryDays=30\nWebPort=0\nWebAddresses=127.0.0.1,::1\n"), std::string::npos)
+        << out_.str();
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out_.str().find("kelvane-settings"), std::string::npos);
 }
@@ -184,7 +203,7 @@ TEST_F(SettingsToolTest, CommandLinesExitCodesAndMessages) {
         {{"show"}, 2, "kelvane-settings: show needs a setting name"},
         {{"set", "Office"}, 2, "kelvane-settings: set needs FIELD=VALUE after the setting name"},
         {{"list", "extra"}, 2, "kelvane-settings: list: unexpected argument extra"},
-        {{"list", "--json"}, 2, "kelvane-settings: list: unknown option --json"},
+        {{"list", "--long"}, 2, "kelvane-settings: list: unknown option --long"},
         {{"remove", "A", "B"}, 2, "kelvane-settings: remove: unexpected argument B"},
         {{"import"}, 2, "kelvane-settings: import needs FILE"},
         {{"import", "a", "b"}, 2, "kelvane-settings: import: unexpected argument b"},
@@ -222,6 +241,10 @@ TEST_F(SettingsToolTest, CommandLinesExitCodesAndMessages) {
         {{"queue", "frob"}, 2, "kelvane-settings: unknown queue command: frob"},
         {{"queue", "pause"}, 2, "kelvane-settings: queue pause needs a row id or all"},
         {{"queue"}, 1, "kelvane-settings: no server is running for the program folder " + folder_},
+        {{"status"}, 3, "kelvane-settings: no server is running for the program folder " + folder_},
+        {{"status", "--verbose"}, 2, "kelvane-settings: status: unknown argument: --verbose"},
+        {{"stop-printing", "now"}, 2, "kelvane-settings: stop-printing: unexpected argument now"},
+        {{"history", "--outcome", "lost"}, 2, "kelvane-settings: history: --outcome lost: expected printed"},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -314,13 +337,102 @@ TEST_F(SettingsToolTest, RefusesToWriteOverASettingsFileItCannotRead) {
     std::ifstream after(file, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before);
     EXPECT_EQ(Run({"general"}), 0);
-    EXPECT_EQ(out_.str(), "ErrorPath=\nPollSecs=7\nMaxInSpoolers=0\nLanguage=\n");
+    EXPECT_EQ(out_.str(),
+              "ErrorPath=\nPollSecs=7\nMaxInSpoolers=0\nLanguage=\nHistoryDays=90\nWebPort=8631\n"
+              "WebAddresses=127.0.0.1\n");
 
     // Something at the path that is not a readable data file is refused the same way.
     fs::remove(file);
     fs::create_directory(file);
     EXPECT_EQ(Run({"add", "Other"}), 1);
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(SettingsToolTest, HistoryListsFinishedJobsNewestFirstWithFilters) {
+    EXPECT_EQ(Run({"history"}), 1);
+    EXPECT_NE(err_.str().find("cannot read the job history " + folder_ + "history.sqlite"), std::string::npos)
+        << err_.str();
+    {
+        JobHistory history;
+        ASSERT_TRUE(history.Open(folder_ + JobHistory::kFileName));
+        const long long now = QDateTime::currentMSecsSinceEpoch();
+        for (auto [file, setting, outcome, age] : {std::tuple{"old.tif", "Fax", "printed", 10 * 86400000LL},
+                                                   std::tuple{"bad.pdf", "Office", "failed", 3600000LL},
+                                                   std::tuple{"new.png", "Office", "printed", 60000LL}}) {
+            JobRecord record;
+            record.file = file;
+            record.setting = setting;
+            record.outcome = outcome;
+            record.type = "PNG";
+            record.pages = 2;
+            record.ended = now - age;
+            ASSERT_TRUE(history.Record(record));
+        }
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::vector<const char*> files;  // in the order printed
+    } cases[] = {
+        {{"history"}, 0, {"new.png", "bad.pdf", "old.tif"}},
+        {{"history", "--since", "2d"}, 0, {"new.png", "bad.pdf"}},
+        {{"history", "--setting", "Office", "--outcome", "printed"}, 0, {"new.png"}},
+        {{"history", "--limit", "1"}, 0, {"new.png"}},
+        {{"history", "--outcome", "lost"}, 2, {}},
+        {{"history", "--since", "last tuesday"}, 2, {}},
+        {{"history", "--verbose"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), c.code) << c.args.back();
+        size_t at = 0;
+        for (const char* file : c.files) {
+            size_t found = out_.str().find(file, at);
+            EXPECT_NE(found, std::string::npos) << c.args.back() << ": " << file << "\n" << out_.str();
+            at = found == std::string::npos ? at : found;
+        }
+        if (c.files.size() == 1) {
+            EXPECT_EQ(out_.str().find("bad.pdf"), std::string::npos) << out_.str();
+        }
+    }
+    ASSERT_EQ(Run({"history", "--outcome", "failed", "--json"}), 0);
+    QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(out_.str())).object();
+    EXPECT_EQ(reply.value("total").toInt(), 1);
+    QJsonObject job = reply.value("jobs").toArray().at(0).toObject();
+    EXPECT_EQ(job.value("file").toString(), "bad.pdf");
+    EXPECT_EQ(job.value("pages").toInt(), 2);
+    EXPECT_TRUE(QDateTime::fromString(job.value("ended").toString(), Qt::ISODate).isValid());
+}
+
+TEST_F(SettingsToolTest, ListShowAndCheckSpeakJsonOnRequest) {
+    ASSERT_EQ(Run({"add", "Office", "Path=" + folder_, "TifPrinter=NONE"}), 0) << err_.str();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* key;
+    } cases[] = {
+        {{"list", "--json"}, 0, "settings"},
+        {{"show", "Office", "--json"}, 0, "fields"},
+        {{"show", "Nobody", "--json"}, 1, "error"},
+        {{"check", "--json"}, -1, "problems"},  // the code depends on the printers this machine has
+    };
+    for (const Case& c : cases) {
+        int code = Run(c.args);
+        if (c.code >= 0) {
+            EXPECT_EQ(code, c.code) << c.args[0];
+        }
+        QJsonParseError error;
+        QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(out_.str()), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << out_.str();
+        EXPECT_EQ(reply.value("ok").toBool(), code == 0) << c.args[0];
+        EXPECT_TRUE(reply.contains(c.key)) << out_.str();
+    }
+    Run({"list", "--json"});
+    EXPECT_EQ(out_.str(), "{\"ok\":true,\"settings\":[\"Office\"]}\n");
+    Run({"show", "Office", "--json"});
+    QJsonObject fields =
+        QJsonDocument::fromJson(QByteArray::fromStdString(out_.str())).object().value("fields").toObject();
+    EXPECT_EQ(fields.value("Path").toString().toStdString(), folder_);
+    EXPECT_EQ(fields.value("TifPrinter").toString(), "NONE");
 }
 
 // A socket this user may not use is named as such: "no server is running" would send an administrator

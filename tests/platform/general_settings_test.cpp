@@ -34,3 +34,34 @@ TEST(GeneralSettings, WithoutTheKeyNothingIsRead) {
     EXPECT_EQ(values.maxInSpoolers, 2);
     EXPECT_EQ(values.language, "French");
 }
+
+TEST(GeneralSettings, HistoryAndWebConsoleValuesRoundTripAndDefaultWhenAbsent) {
+    TempDir program;
+    const std::string hive = program / "machine.ini";
+    GeneralSettings written;
+    written.historyDays = 30;
+    written.webPort = 0;
+    written.webAddresses = "127.0.0.1, ::1";
+    ASSERT_TRUE(WriteGeneralSettings(hive, written));
+    GeneralSettings read;
+    ASSERT_TRUE(ReadGeneralSettings(hive, read));
+    EXPECT_EQ(read.historyDays, 30);
+    EXPECT_EQ(read.webPort, 0);
+    EXPECT_EQ(read.webAddresses, "127.0.0.1, ::1");
+
+    // A hive written before these values existed leaves the defaults.
+    const std::string older = program / "older.ini";
+    {
+        Registry registry(older);
+        ASSERT_TRUE(registry.OpenKey(GeneralSettings::kMachineKey, true));
+        registry.WriteString("ErrorPath", "/var/log");
+        registry.WriteInteger("PollSecs", 2);
+        registry.WriteInteger("MaxInSpoolers", 0);
+        registry.WriteString("Language", "");
+    }
+    GeneralSettings defaults;
+    ASSERT_TRUE(ReadGeneralSettings(older, defaults));
+    EXPECT_EQ(defaults.historyDays, 90);
+    EXPECT_EQ(defaults.webPort, 8631);
+    EXPECT_EQ(defaults.webAddresses, "127.0.0.1");
+}

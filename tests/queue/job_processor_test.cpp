@@ -314,3 +314,36 @@ TEST_F(JobProcessorTest, FullSpoolersHoldProcessingBackWithAYellowStatus) {
     processor_->ProcessJobs(true);
     EXPECT_EQ(printed_, std::vector<std::string>{"a.TIFF"});
 }
+
+// Every job that ends is recorded once, with the file as dropped and where it went.
+TEST_F(JobProcessorTest, FinishedJobsAreRecordedInTheHistory) {
+    ASSERT_TRUE(controller_->History().Open(program_ / "history.sqlite"));
+    setting_->SetField(SettingsLLEntry::PngMoveDir, out_.Path().c_str());
+    outcomes_["bad.PNG"] = JobResult::Failed("The image data is damaged.", true);
+    Queue("PNG", "bad");
+    Queue("PNG", "good");
+    Queue("PNG", "paused", kStatusPaused);
+
+    processor_->ProcessJobs(false);
+
+    std::vector<JobRecord> jobs = controller_->History().Find({}, 0, 10);
+    ASSERT_EQ(jobs.size(), 2u);
+    const JobRecord& good = jobs[0];
+    EXPECT_EQ(good.file, "good.PNG");
+    EXPECT_EQ(good.folder, in_.Path());
+    EXPECT_EQ(good.setting, "Office");
+    EXPECT_EQ(good.type, "PNG");
+    EXPECT_EQ(good.outcome, "printed");
+    EXPECT_EQ(good.disposition, "moved");
+    EXPECT_EQ(good.place, out_.Path());
+    EXPECT_EQ(good.size, 4);
+    EXPECT_EQ(good.sha256, "3a6eb0790f39ac87c94f3856b2dd2c5d110e6811602261a9a923d3bb23adc8b7");  // "data"
+    EXPECT_GT(good.queued, 0);
+    EXPECT_GE(good.started, good.queued);
+    EXPECT_GE(good.ended, good.started);
+    const JobRecord& bad = jobs[1];
+    EXPECT_EQ(bad.outcome, "failed");
+    EXPECT_EQ(bad.reason, "The image data is damaged.");
+    EXPECT_EQ(bad.disposition, "set aside");
+    EXPECT_EQ(bad.place, in_ / "failed/bad.PNG");
+}
