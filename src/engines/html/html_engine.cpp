@@ -118,8 +118,8 @@ void PrintPages(EngineContext& context, ServedDocument& document, const PageGeom
     try {
         QPainter& canvas = printer.Canvas();
         for (int page = 0; page < pages; ++page) {
-            if (page > 0 && !device.newPage()) {
-                throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+            if (page > 0) {
+                printer.NewPage();
             }
             if (context.showStatus) {
                 context.showStatus("Printing page..");

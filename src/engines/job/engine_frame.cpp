@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "core/busy_flag.h"
+#include "engines/job/progress_clock.h"
 
 bool RunEngine(EngineContext& context, const std::string& path, const std::function<bool()>& print,
                EngineFrame frame) {
     BusyFlag busy(context.EngineBusy);
+    StartProgressClock();
     std::error_code ignored;
     if (frame.missingFileIsSilent && !std::filesystem::exists(path, ignored)) {
         return false;
