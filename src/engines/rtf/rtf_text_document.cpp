@@ -26,6 +26,7 @@
 #include <map>
 
 #include "engines/image/wmf_renderer.h"
+#include "engines/rtf/long_words.h"
 #include "engines/text/text_document_printer.h"
 
 namespace {
@@ -331,7 +332,8 @@ class Builder {
         if (run.field == RtfField::kPageCount && options_.pageCount > 0) {
             return QString::number(options_.pageCount);
         }
-        return QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
+        return WithBreaksInLongWords(
+            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())));
     }
 
     void Paragraph(QTextCursor& cursor, const RtfParagraph& paragraph, bool& fresh) {
