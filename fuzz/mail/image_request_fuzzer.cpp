@@ -47,7 +47,7 @@ const Folders& Sandbox() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Folders& folders = Sandbox();
     const std::string source(reinterpret_cast<const char*>(data), size);
-    const ImageRequest request = ResolveImageRequest(source, folders.in);
+    const ImageRequest request = ResolveImageRequest(source, folders.in + "/img", folders.in);
     if (request.outcome == ImageRequest::Outcome::kServed) {
         struct stat info {};
         if (request.path.compare(0, folders.in.size() + 1, folders.in + "/") != 0 ||

@@ -1,10 +1,11 @@
 #include "mail/image_request.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <climits>
-#include <cstdlib>
+#include <cerrno>
 #include <vector>
 
 #include "core/hex_digit.h"
@@ -92,19 +93,57 @@ bool Inside(const std::string& path, const std::string& folder) {
            path[folder.size()] == '/';
 }
 
-std::string RealPath(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) {
-        return {};
+// Opens `name` (relative, "a/b/c") below the open folder `folder` one name at a time: each folder on the
+// way must be a folder and no link, the last name a regular file and no link. A name is looked at
+// (fstatat) before it is opened, so that a link, a pipe or a device is never opened at all; the open itself
+// does not follow a link either, for a name swapped in between.
+void Walk(int folder, const std::string& name, ImageRequest& request) {
+    UniqueFd current;
+    int at = folder;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        const bool last = slash == std::string::npos;
+        const std::string part = name.substr(start, last ? std::string::npos : slash - start);
+        struct stat info {};
+        if (::fstatat(at, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                request.outcome = ImageRequest::Outcome::kMissing;
+            }
+            return;
+        }
+        if (last) {
+            if (!S_ISREG(info.st_mode)) {
+                return;
+            }
+            UniqueFd file(::openat(at, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            struct stat opened {};
+            if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+                opened.st_dev != info.st_dev || opened.st_ino != info.st_ino) {
+                return;
+            }
+            request.outcome = ImageRequest::Outcome::kServed;
+            request.file = std::move(file);
+            request.device = opened.st_dev;
+            request.inode = opened.st_ino;
+            return;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            return;
+        }
+        current.Reset(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!current.Valid()) {
+            return;
+        }
+        at = current.Get();
+        start = slash + 1;
     }
-    std::string result(real);
-    std::free(real);
-    return result;
 }
 
 }  // namespace
 
-ImageRequest ResolveImageRequest(std::string_view source, const std::string& collectionFolder) {
+ImageRequest ResolveImageRequest(std::string_view source, const std::string& pageFolder,
+                                 const std::string& collectionFolder) {
     ImageRequest request;
     if (collectionFolder.empty() || collectionFolder[0] != '/') {
         return request;
@@ -142,34 +181,58 @@ ImageRequest ResolveImageRequest(std::string_view source, const std::string& col
         return request;
     }
     std::string folder;
-    if (!Normalised(collectionFolder, folder)) {
+    if (!Normalised(collectionFolder, folder) || folder == "/") {
         return request;
+    }
+    std::string besidePage = folder;
+    if (name[0] != '/') {
+        if (!pageFolder.empty() &&
+            (!Normalised(pageFolder, besidePage) || (besidePage != folder && !Inside(besidePage, folder)))) {
+            return request;
+        }
+        name = besidePage + "/" + name;
     }
     std::string lexical;
-    if (!Normalised(name[0] == '/' ? name : folder + "/" + name, lexical) || !Inside(lexical, folder)) {
+    if (!Normalised(name, lexical) || !Inside(lexical, folder)) {
         return request;
     }
-    // Links are not followed: below the collection folder the real path must be the name as written.
-    const std::string realFolder = RealPath(folder);
-    if (realFolder.empty()) {
+    request.name = lexical.substr(folder.size() + 1);
+    // The collection folder itself may be a link (an installation's choice); nothing below it may.
+    const UniqueFd top(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.Valid()) {
         return request;
     }
-    const std::string expected = realFolder + lexical.substr(folder.size());
-    struct stat info {};
-    if (::lstat(lexical.c_str(), &info) != 0) {
-        const size_t slash = expected.find_last_of('/');
-        const std::string parent = lexical.substr(0, lexical.find_last_of('/'));
-        const std::string realParent = RealPath(parent);
-        if (realParent.empty() || realParent == expected.substr(0, slash)) {
-            request.outcome = ImageRequest::Outcome::kMissing;
-            request.path = lexical;
-        }
-        return request;
+    Walk(top.Get(), request.name, request);
+    if (request.outcome != ImageRequest::Outcome::kRefused) {
+        request.path = lexical;
+    } else {
+        request.name.clear();
     }
-    if (!S_ISREG(info.st_mode) || RealPath(lexical) != expected) {
-        return request;
-    }
-    request.outcome = ImageRequest::Outcome::kServed;
-    request.path = expected;
     return request;
+}
+
+bool ReadRequestedFile(const ImageRequest& request, std::string& bytes, size_t limit) {
+    bytes.clear();
+    if (!request.file.Valid()) {
+        return false;
+    }
+    char buffer[65536];
+    off_t offset = 0;
+    while (true) {
+        const ssize_t got = ::pread(request.file.Get(), buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (bytes.size() + static_cast<size_t>(got) > limit) {
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+        offset += got;
+    }
 }

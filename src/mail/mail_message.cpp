@@ -2,8 +2,11 @@
 
 #include <gmime/gmime.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
+
+#include "mail/binhex.h"
 
 namespace {
 
@@ -40,8 +43,14 @@ void AppendAddresses(InternetAddressList* list, std::vector<MailAddress>& out, i
     for (int i = 0; i < count; ++i) {
         InternetAddress* address = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_GROUP(address)) {
-            AppendAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out,
-                            depth + 1);
+            InternetAddressList* members =
+                internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address));
+            if (!members || internet_address_list_length(members) == 0) {
+                // An empty group ("undisclosed-recipients:;") is shown as the header writes it.
+                out.push_back({Text(internet_address_get_name(address)) + ":;", std::string()});
+            } else {
+                AppendAddresses(members, out, depth + 1);
+            }
         } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
             out.push_back({Text(internet_address_get_name(address)),
                            Text(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))});
@@ -98,6 +107,38 @@ bool IsAttachment(GMimeObject* object) {
     return GMIME_IS_PART(object) && g_mime_part_get_filename(GMIME_PART(object)) != nullptr;
 }
 
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+    const size_t length = std::strlen(ending);
+    return text.size() >= length && g_ascii_strcasecmp(text.c_str() + text.size() - length, ending) == 0;
+}
+
+// A BinHex attachment becomes the file it holds: its data fork, under the part's name, or under the name
+// BinHex gives (in the Macintosh character set) when the part has none or names the BinHex text itself
+// (".hqx"). One that does not decode is kept as it came, named ".hqx" so that a BinHex tool opens it, and
+// the reason goes to `problems`.
+void UnpackBinHex(MailPart& part, std::vector<std::string>& problems) {
+    BinHexFile file;
+    std::string error;
+    if (!DecodeBinHex(part.bytes, file, error)) {
+        if (!part.fileName.empty() && !EndsWithNoCase(part.fileName, ".hqx")) {
+            part.fileName += ".hqx";
+        }
+        problems.push_back(error + " in " + (part.fileName.empty() ? "an attachment" : part.fileName));
+        return;
+    }
+    if (part.fileName.empty() || EndsWithNoCase(part.fileName, ".hqx")) {
+        gsize written = 0;
+        char* name = g_convert(file.name.data(), static_cast<gssize>(file.name.size()), "UTF-8", "MACINTOSH",
+                               nullptr, &written, nullptr);
+        if (name && written > 0) {
+            part.fileName.assign(name, written);
+        }
+        g_free(name);
+    }
+    part.mimeType = "application/octet-stream";
+    part.bytes = std::move(file.data);
+}
+
 class PartCollector {
   public:
     explicit PartCollector(MailMessage& message) : message_(message) {}
@@ -142,6 +183,9 @@ class PartCollector {
         saved.mimeType = type;
         saved.contentId = Text(g_mime_object_get_content_id(object));
         saved.bytes = DecodedContent(part);
+        if (g_ascii_strcasecmp(type.c_str(), "application/mac-binhex40") == 0) {
+            UnpackBinHex(saved, message_.problems);
+        }
         message_.parts.push_back(std::move(saved));
     }
 

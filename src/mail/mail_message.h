@@ -29,6 +29,9 @@ struct MailMessage {
     std::string html;      // the first HTML body part, UTF-8; empty when there is none
     std::string plain;     // the plain-text body parts, UTF-8, one after the other
     std::vector<MailPart> parts;
+    // Parts kept as the message holds them because they do not decode (a damaged BinHex attachment): what
+    // is wrong, then " in " and the part's name, one line each, for the error file.
+    std::vector<std::string> problems;
 };
 
 // The message cannot be read as a message at all.

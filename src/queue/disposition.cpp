@@ -284,8 +284,8 @@ bool Disposition::CompanionAbandoned(const std::string& companion) const {
 }
 
 void Disposition::WriteLogLine(const std::string& collectionFolder, const std::string& displayPath) {
-    std::string log = JoinPath(collectionFolder, "print.log");
-    std::string companion = JoinPath(collectionFolder, "print.tmp");
+    std::string log = JoinPath(collectionFolder, kPrintLogName);
+    std::string companion = JoinPath(collectionFolder, kPrintLogLockName);
     std::string line = TimeStamp() + " " + EscapeControlCharacters(displayPath) + "\r\n";
 
     const int fd = TakeLogLock(log, companion);

@@ -5,10 +5,8 @@
 
 #include <string>
 
+#include "core/collection_files.h"
 #include "core/error_reporter.h"
-
-// The folder inside a collection folder that holds the files set aside.
-inline constexpr const char* kFailedFolder = "failed";
 
 enum class DisposeResult {
     Moved,     // the file is in its destination folder and gone from the collection folder

@@ -73,6 +73,20 @@ struct RtfTab {
     RtfTabLeader leader = RtfTabLeader::kNone;
 };
 
+enum class RtfFrameSide { kNone, kLeft, kCentre, kRight };
+
+// A positioned frame (\posx..., \absw, \absh): the paragraphs in it stand beside the text, which makes room
+// for them. Only the horizontal placement is kept; the frame stands where the text reaches it.
+struct RtfFrame {
+    bool positioned = false;
+    RtfFrameSide side = RtfFrameSide::kNone;  // kNone: at `x`
+    int x = 0;                                // \posx, from the text area's left edge
+    int width = 0;                            // \absw; 0: the width its text needs
+    int height = 0;    // \absh: at least (positive) or exactly (negative); 0: its text's
+    int distance = 0;  // \dxfrtext: room kept between the frame and the text
+    bool operator==(const RtfFrame&) const = default;
+};
+
 struct RtfParagraph {
     RtfAlignment alignment = RtfAlignment::kLeft;
     int leftIndent = 0;
@@ -94,6 +108,7 @@ struct RtfParagraph {
     RtfColour shading;
     std::vector<RtfRun> runs;
     RtfRun mark;  // the paragraph mark's format, which sets the height of an empty paragraph; no text
+    RtfFrame frame;
 };
 
 struct RtfBlock;

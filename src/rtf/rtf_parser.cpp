@@ -1,8 +1,8 @@
 #include "rtf/rtf_parser.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <map>
 #include <optional>
 #include <string>
@@ -697,10 +697,15 @@ class Parser {
             para.alignment = RtfAlignment::kRight;
         } else if (w == "qj" || w == "qd") {
             para.alignment = RtfAlignment::kJustify;
-        } else if (w == "li" || w == "lin") {
+        } else if (w == "li") {
             para.leftIndent = p;
-        } else if (w == "ri" || w == "rin") {
+        } else if (w == "ri") {
             para.rightIndent = p;
+        } else if (w == "lin") {
+            // The leading and trailing indents: the right and left ones in a right-to-left paragraph.
+            (para.rightToLeft ? para.rightIndent : para.leftIndent) = p;
+        } else if (w == "rin") {
+            (para.rightToLeft ? para.leftIndent : para.rightIndent) = p;
         } else if (w == "fi") {
             para.firstIndent = p;
         } else if (w == "sb") {
@@ -717,6 +722,7 @@ class Parser {
             para.keepWithNext = on;
         } else if (w == "pagebb") {
             para.pageBreakBefore = on;
+        } else if (FrameWord(para.frame, w, p)) {
         } else if (w == "rtlpar") {
             para.rightToLeft = true;
         } else if (w == "ltrpar") {
@@ -790,6 +796,34 @@ class Parser {
         } else {
             return false;
         }
+        return true;
+    }
+
+    static bool FrameWord(RtfFrame& frame, const std::string& w, int p) {
+        static const std::pair<const char*, RtfFrameSide> kSides[] = {
+            {"posxl", RtfFrameSide::kLeft},   {"posxi", RtfFrameSide::kLeft},
+            {"posxc", RtfFrameSide::kCentre}, {"posxr", RtfFrameSide::kRight},
+            {"posxo", RtfFrameSide::kRight},
+        };
+        for (const auto& [name, side] : kSides) {
+            if (w == name) {
+                frame.positioned = true;
+                frame.side = side;
+                return true;
+            }
+        }
+        if (w == "posx" || w == "posnegx") {
+            frame.x = std::clamp(p, -31680, 31680);
+        } else if (w == "absw") {
+            frame.width = std::clamp(p, 0, 31680);
+        } else if (w == "absh") {
+            frame.height = std::clamp(p, -31680, 31680);
+        } else if (w == "dxfrtext" || w == "dfrmtxtx") {
+            frame.distance = std::clamp(p, 0, 1440);
+        } else if (w.rfind("posy", 0) != 0 && w != "posnegy") {
+            return false;
+        }
+        frame.positioned = true;
         return true;
     }
 
@@ -1450,8 +1484,10 @@ class Parser {
                 para.runs.insert(para.runs.begin(), std::move(run));
             }
         }
-        if (def.hasIndent && para.leftIndent == 0 && para.firstIndent == 0) {
-            para.leftIndent = def.leftIndent;
+        // A level's indent is on the leading side: the right one in a right-to-left paragraph.
+        int& leading = para.rightToLeft ? para.rightIndent : para.leftIndent;
+        if (def.hasIndent && leading == 0 && para.firstIndent == 0) {
+            leading = def.leftIndent;
             para.firstIndent = def.firstIndent;
         }
     }

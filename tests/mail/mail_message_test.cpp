@@ -95,6 +95,25 @@ TEST(MailMessageTest, PartsAreDecodedWithTheirNamesAndContentIds) {
     }
 }
 
+TEST(MailMessageTest, BinHexAttachmentBecomesTheFileItHolds) {
+    const std::string bytes = Fixture("binhex_attachment.eml");
+    const MailMessage message = ReadMailMessage(bytes);
+    ASSERT_EQ(message.parts.size(), 1u);
+    EXPECT_EQ(message.parts[0].fileName, "eyeball.gif");
+    EXPECT_EQ(message.parts[0].bytes, Fixture("eyeball.gif"));
+    EXPECT_TRUE(message.problems.empty());
+
+    // Damaged, it is kept as it came, under a name that says what it is, with the reason.
+    std::string damaged = bytes;
+    damaged[damaged.find(':', damaged.find("(This file must")) + 300] = '7';
+    const MailMessage kept = ReadMailMessage(damaged);
+    ASSERT_EQ(kept.parts.size(), 1u);
+    EXPECT_EQ(kept.parts[0].fileName, "eyeball.gif.hqx");
+    EXPECT_TRUE(Contains(kept.parts[0].bytes, "(This file must be converted with BinHex 4.0)"));
+    EXPECT_EQ(kept.problems, std::vector<std::string>{
+                                 "BinHex data holds a character outside its alphabet in eyeball.gif.hqx"});
+}
+
 TEST(MailMessageTest, SenderRecipientsAndDate) {
     const MailMessage message = ReadMailMessage(Fixture("encodings_mixed.eml"));
     EXPECT_EQ(message.from.name, "Barry Warsaw");
@@ -104,6 +123,33 @@ TEST(MailMessageTest, SenderRecipientsAndDate) {
     EXPECT_EQ(message.to[0].address, "cravindogs@cravindogs.com");
     EXPECT_TRUE(message.cc.empty());
     EXPECT_EQ(message.date, 987809702);  // Fri, 20 Apr 2001 19:35:02 -0400
+}
+
+TEST(MailMessageTest, AddressHeadersAsMailProgramsWriteThem) {
+    const struct {
+        const char* label;
+        const char* to;    // the To header's value, raw bytes
+        const char* want;  // the recipients read, "name <address>" joined by "; "
+    } cases[] = {
+        {"raw UTF-8 name", "Heinz M\xC3\xBCller <h@example.de>", "Heinz M\xC3\xBCller <h@example.de>"},
+        {"raw Latin-1 name", "Heinz M\xFCller <h@example.de>", "Heinz M\xC3\xBCller <h@example.de>"},
+        {"quoted raw UTF-8", "\"M\xC3\xBCller, Heinz\" <h@example.de>",
+         "M\xC3\xBCller, Heinz <h@example.de>"},
+        {"encoded word", "=?iso-8859-1?Q?Heinz_M=FCller?= <h@example.de>",
+         "Heinz M\xC3\xBCller <h@example.de>"},
+        {"empty group", "undisclosed-recipients:;", "undisclosed-recipients:; <>"},
+        {"group with members", "team: a@example.org, B <b@example.org>;",
+         " <a@example.org>; B <b@example.org>"},
+    };
+    for (const auto& c : cases) {
+        const MailMessage message = ReadMailMessage(std::string("From: a@example.org\r\nTo: ") + c.to +
+                                                    "\r\nSubject: x\r\n\r\nbody\r\n");
+        std::string read;
+        for (const MailAddress& to : message.to) {
+            read += (read.empty() ? "" : "; ") + to.name + " <" + to.address + ">";
+        }
+        EXPECT_EQ(read, c.want) << c.label;
+    }
 }
 
 TEST(MailMessageTest, MessagesMadeOfNothingOrNoiseDoNotThrowAnythingElse) {

@@ -16,14 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/file_utils.h"
-#include "core/lock_marker.h"
 #include "engines/html/served_document.h"
 #include "engines/job/engine_frame.h"
 #include "engines/job/file_bytes.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_error.h"
-#include "mail/new_file.h"
 
 namespace {
 
@@ -114,6 +111,7 @@ void PrintPages(EngineContext& context, ServedDocument& document, const PageGeom
     const QSizeF pageSize = geometry.content.size();
     const int pages = document.pageCount();
     QCoreApplication::processEvents();
+    document.BeginDrawing();
     printer.BeginDoc(kTitlePrefix + displayPath, context.programFolder);
     try {
         QPainter& canvas = printer.Canvas();
@@ -148,39 +146,19 @@ void PrintPages(EngineContext& context, ServedDocument& document, const PageGeom
 
 }  // namespace
 
-void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDir, bool leaveImages) {
-    if (imageMoveDir.empty()) {
-        if (!leaveImages) {
-            ::unlink(imagePath.c_str());
-        }
-        return;
-    }
-    const size_t slash = imagePath.find_last_of('/');
-    const std::string target =
-        FreeFileName(imageMoveDir, slash == std::string::npos ? imagePath : imagePath.substr(slash + 1));
-    if (leaveImages) {
-        CopyInBlocks(imagePath.c_str(), target.c_str());
-    } else {
-        CopyThenDelete(imagePath.c_str(), target.c_str());
-    }
-}
-
 bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
                const HtmlJobOptions& options) {
     return RunEngine(context, path, [&] {
         context.FooterText = displayPath;
         QPrinter& device = PrinterOf(context).Device();
         const PageGeometry geometry = GeometryOf(device, options);
-        ServedDocument document(options.collectionFolder, context.errors);
+        ServedDocument document(path.substr(0, path.find_last_of('/')), options.collectionFolder,
+                                context.errors);
         LoadPage(document, device, path, geometry.content.size());
         PrintPages(context, document, geometry, options, displayPath);
-        for (const std::string& image : document.ServedFiles()) {
-            // A file under a locked name is another queued job (see doc/locked-names.md): a page may show
-            // it, but using it as an image must not move or delete it.
-            if (!CarriesLockMarker(image.substr(image.find_last_of('/') + 1))) {
-                DisposeOfImage(image, options.imageMoveDir, options.leaveImages);
-            }
-        }
+        DisposeOfShownPictures(document.ShownPictures(),
+                               PictureDisposal{options.collectionFolder, path, options.pageMask,
+                                               options.leaveImages, options.imageMoveDir});
         return true;
     });
 }

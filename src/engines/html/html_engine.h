@@ -2,8 +2,8 @@
 // preformatted text, backgrounds printed) on the printer's page within the setting's four margins, with the
 // page-number and file-name labels in the header or footer area of every page, and all its pages printed as
 // one document titled "DavodavOvi: " and the display path. Images, stylesheets and every other resource the
-// page asks for come only from the collection folder (ServedDocument); once the document is printed each
-// file used is moved, copied or deleted as the setting says.
+// page asks for come only from the collection folder (ServedDocument); once the document is printed the
+// pictures it showed are moved, copied or deleted as the setting says (picture_disposal.h).
 #pragma once
 
 #include <string>
@@ -22,16 +22,12 @@ struct HtmlJobOptions {
     PageLabels labels;
     bool leaveImages = false;  // keep the image files that were used
     std::string imageMoveDir;  // where used image files go; empty: none
+    std::string pageMask;      // the setting's HTML mask: the folder's other pages (picture_disposal.h)
 };
 
 // `path` is the file to print (the locked path), `displayPath` the name shown in the title and labels.
 // True when the document reached the spooler (or the built-in printer's folder) whole. A missing file
 // prints nothing and reports nothing; any other failure is one error line (the message with `path`) and
-// leaves the used images where they were. EngineBusy is set from start to end. Never throws.
+// leaves the pictures where they were. EngineBusy is set from start to end. Never throws.
 bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
                const HtmlJobOptions& options);
-
-// What becomes of a used image file: with a move folder it is copied there (under its own name, or a free
-// "name_2.ext" when that is taken) and, without `leaveImages`, deleted once the copy is complete; without a
-// move folder it is deleted unless `leaveImages`. Failures are silent: the file then stays.
-void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDir, bool leaveImages);

@@ -220,3 +220,37 @@ void ReplaceStandIns(const std::string& path, QSize standIn, int count,
     }
     ReplaceObjects(path, pdf, startXref, xref, objects, image);
 }
+
+void ReplaceSizedStandIns(const std::string& path, const std::vector<std::pair<QSize, PdfImage>>& images) {
+    QByteArray pdf;
+    qsizetype startXref = 0;
+    long long xref = 0;
+    std::vector<long long> objects;
+    std::vector<const PdfImage*> replacements;
+    const std::vector<Entry> entries = ReadDocument(path, pdf, startXref, xref);
+    std::vector<QByteArray> heads;
+    heads.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        const QByteArray head = ObjectHead(pdf, entry.offset);
+        heads.push_back(head.contains("/Subtype /Image") ? head : QByteArray());
+    }
+    for (const auto& [size, image] : images) {
+        const QByteArray width = "/Width " + QByteArray::number(size.width()) + "\n";
+        const QByteArray height = "/Height " + QByteArray::number(size.height()) + "\n";
+        int found = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!heads[i].isEmpty() && heads[i].contains(width) && heads[i].contains(height)) {
+                objects.push_back(entries[i].object);
+                replacements.push_back(&image);
+                ++found;
+            }
+        }
+        if (found > 1) {
+            throw PdfPatchError("The document has " + std::to_string(found) + " images of a stand-in's size");
+        }
+    }
+    if (!objects.empty()) {
+        ReplaceObjects(path, pdf, startXref, xref, objects,
+                       [&replacements](int i) { return *replacements[static_cast<std::size_t>(i)]; });
+    }
+}

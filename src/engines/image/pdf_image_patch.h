@@ -8,6 +8,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engines/image/pdf_image.h"
 
@@ -26,3 +28,8 @@ void ReplaceOnlyImage(const std::string& path, const PdfImage& image);
 // such images. Throws PdfPatchError; the file is only appended to once the stand-ins have been found.
 void ReplaceStandIns(const std::string& path, QSize standIn, int count,
                      const std::function<PdfImage(int)>& image);
+
+// Replaces, for each (size, image) of `images`, the image object of that many pixels in the PDF at `path`
+// by `image`. A size may be found once or not at all (a stand-in that no page drew); found more than once,
+// the stand-ins cannot be told apart and PdfPatchError is thrown before anything is written.
+void ReplaceSizedStandIns(const std::string& path, const std::vector<std::pair<QSize, PdfImage>>& images);

@@ -58,6 +58,7 @@ HtmlJobOptions HtmlOptionsOf(SettingsLLEntry& setting) {
     options.labels.cleanFilename = BoolField(setting, E::HTMLCleanFilename);
     options.leaveImages = BoolField(setting, E::HTMLLeaveImages);
     options.imageMoveDir = TextField(setting, E::HTMLMoveDir);
+    options.pageMask = TextField(setting, E::HTMLExtn);
     return options;
 }
 

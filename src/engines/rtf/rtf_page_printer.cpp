@@ -7,10 +7,13 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
+#include "engines/image/pdf_image_patch.h"
 #include "engines/job/page_footer.h"
 #include "engines/job/printer.h"
 #include "engines/job/progress_clock.h"
+#include "engines/rtf/rtf_pictures.h"
 #include "engines/rtf/rtf_text_document.h"
 
 namespace {
@@ -68,21 +71,27 @@ const std::vector<RtfBlock>& FooterOf(const RtfDocument& rtf, int page) {
     return rtf.footer;
 }
 
+// A header or footer laid out across the text area's width (in layout units, before the resizing).
+void LayOutMarginText(QTextDocument& text, QPrinter& device, const RtfDocument& rtf,
+                      const std::vector<RtfBlock>& blocks, const PageGeometry& geometry, int page, int pages,
+                      RtfPictures& pictures) {
+    text.documentLayout()->setPaintDevice(&device);
+    text.setDocumentMargin(0);
+    std::vector<std::string> ignored;  // reported once, with the body
+    FillRtfDocument(text, rtf, blocks, device, RtfLayoutOptions{page, pages, false, &pictures}, ignored);
+    text.setTextWidth(geometry.area.width() / geometry.scale);
+}
+
 // Draws a header (`top`) or footer at the document's distance from the paper's edge, across the text
 // area's width.
 void DrawMarginText(QPainter& canvas, QPrinter& device, const RtfDocument& rtf,
                     const std::vector<RtfBlock>& blocks, const PageGeometry& geometry, int page, int pages,
-                    bool top) {
+                    bool top, RtfPictures& pictures) {
     if (blocks.empty()) {
         return;
     }
     QTextDocument text;
-    text.documentLayout()->setPaintDevice(&device);
-    text.setDocumentMargin(0);
-    std::vector<std::string> ignored;  // reported once, with the body
-    FillRtfDocument(text, rtf, blocks, device, RtfLayoutOptions{page, pages, false}, ignored);
-    const qreal width = geometry.area.width() / geometry.scale;
-    text.setTextWidth(width);
+    LayOutMarginText(text, device, rtf, blocks, geometry, page, pages, pictures);
     const qreal height = text.size().height() * geometry.scale;
     const int dpiY = device.logicalDpiY();
     const qreal y = top ? geometry.paperTop + Pixels(rtf.headerY, dpiY)
@@ -90,24 +99,59 @@ void DrawMarginText(QPainter& canvas, QPrinter& device, const RtfDocument& rtf,
     canvas.save();
     canvas.translate(geometry.area.x(), y);
     canvas.scale(geometry.scale, geometry.scale);
-    text.drawContents(&canvas, QRectF(0, 0, width, text.size().height()));
+    text.drawContents(&canvas, QRectF(0, 0, text.textWidth(), text.size().height()));
     canvas.restore();
 }
 
-}  // namespace
+// The text area shortened so that the body ends above the tallest footer and starts below the tallest
+// header, where they reach past the margins: the body's pages are all of one height, so the tallest of
+// each kind decides.
+void KeepClearOfMarginText(PageGeometry& geometry, QPrinter& device, const RtfDocument& rtf,
+                           RtfPictures& pictures) {
+    auto tallest = [&](std::initializer_list<const std::vector<RtfBlock>*> kinds) {
+        qreal height = 0;
+        for (const std::vector<RtfBlock>* blocks : kinds) {
+            if (!blocks->empty()) {
+                QTextDocument text;
+                LayOutMarginText(text, device, rtf, *blocks, geometry, 1, 1, pictures);
+                height = std::max(height, text.size().height() * geometry.scale);
+            }
+        }
+        return height;
+    };
+    const int dpiY = device.logicalDpiY();
+    const qreal header = tallest({&rtf.header, &rtf.headerFirst, &rtf.headerLeft});
+    const qreal footer = tallest({&rtf.footer, &rtf.footerFirst, &rtf.footerLeft});
+    qreal top = geometry.area.top();
+    qreal bottom = geometry.area.bottom();
+    if (header > 0) {
+        top = std::max(top, geometry.paperTop + Pixels(rtf.headerY, dpiY) + header);
+    }
+    if (footer > 0) {
+        bottom = std::min(bottom, geometry.paperBottom - Pixels(rtf.footerY, dpiY) - footer);
+    }
+    // Margin text taller than the page leaves the body at least a tenth of the text area.
+    const qreal least = geometry.area.height() / 10;
+    if (bottom - top >= least) {
+        geometry.area.setTop(top);
+        geometry.area.setBottom(bottom);
+    }
+}
 
-int PrintRtfPages(EngineContext& context, const RtfDocument& rtf, const PageMargins& margins, int resizing,
-                  const std::string& title, std::vector<std::string>& problems) {
+int PrintPages(EngineContext& context, const RtfDocument& rtf, const PageMargins& margins, int resizing,
+               const std::string& title, std::vector<std::string>& problems, bool passJpegsThrough) {
     Printer& printer = PrinterOf(context);
     QPrinter& device = printer.Device();
-    const PageGeometry geometry = GeometryOf(device, margins, resizing);
+    RtfPictures pictures(rtf, passJpegsThrough && device.colorMode() != QPrinter::GrayScale);
+    PageGeometry geometry = GeometryOf(device, margins, resizing);
+    KeepClearOfMarginText(geometry, device, rtf, pictures);
 
     // Laid out in the printer's own pixels, so that fonts take the printer's metrics; a larger resizing
     // gives the document a smaller page that is then drawn magnified.
     QTextDocument document;
     document.documentLayout()->setPaintDevice(&device);
     document.setDocumentMargin(0);
-    FillRtfDocument(document, rtf, rtf.blocks, device, RtfLayoutOptions{0, 0, true}, problems);
+    FillRtfDocument(document, rtf, rtf.blocks, device, RtfLayoutOptions{0, 0, true, &pictures}, problems);
     const QSizeF pageSize(geometry.area.width() / geometry.scale, geometry.area.height() / geometry.scale);
     document.setPageSize(pageSize);
     const int pages = document.pageCount();
@@ -135,8 +179,10 @@ int PrintRtfPages(EngineContext& context, const RtfDocument& rtf, const PageMarg
             // its bottom edge to the next: the band drawn stops a pixel short of both.
             document.drawContents(&canvas, band.adjusted(0, 1, 0, -1));
             canvas.restore();
-            DrawMarginText(canvas, device, rtf, HeaderOf(rtf, page + 1), geometry, page + 1, pages, true);
-            DrawMarginText(canvas, device, rtf, FooterOf(rtf, page + 1), geometry, page + 1, pages, false);
+            DrawMarginText(canvas, device, rtf, HeaderOf(rtf, page + 1), geometry, page + 1, pages, true,
+                           pictures);
+            DrawMarginText(canvas, device, rtf, FooterOf(rtf, page + 1), geometry, page + 1, pages, false,
+                           pictures);
             if (context.FilenameFooterOn) {
                 DrawFilenameFooter(canvas, device, context.FooterText, device.height());
             }
@@ -145,7 +191,20 @@ int PrintRtfPages(EngineContext& context, const RtfDocument& rtf, const PageMarg
         printer.Abort();
         throw;
     }
-    printer.EndDoc();
+    printer.EndDoc([&pictures](const std::string& pdf) { pictures.ReplaceStandIns(pdf); });
     QCoreApplication::processEvents();
     return pages;
+}
+
+}  // namespace
+
+int PrintRtfPages(EngineContext& context, const RtfDocument& rtf, const PageMargins& margins, int resizing,
+                  const std::string& title, std::vector<std::string>& problems) {
+    try {
+        return PrintPages(context, rtf, margins, resizing, title, problems, true);
+    } catch (const PdfPatchError&) {
+        // That document was thrown away before it reached the printer; print the decoded pictures instead.
+        problems.clear();
+        return PrintPages(context, rtf, margins, resizing, title, problems, false);
+    }
 }

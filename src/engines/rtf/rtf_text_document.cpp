@@ -1,12 +1,9 @@
 #include "engines/rtf/rtf_text_document.h"
 
 #include <QBrush>
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QPaintDevice>
-#include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -22,11 +19,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <map>
+#include <memory>
 
-#include "engines/image/wmf_renderer.h"
 #include "engines/rtf/long_words.h"
+#include "engines/rtf/rtf_pictures.h"
 #include "engines/text/text_document_printer.h"
 
 namespace {
@@ -34,21 +31,20 @@ namespace {
 constexpr const char* kDefaultFontName = "Arial";
 constexpr int kDefaultFontPoints = 12;
 constexpr int kMaxColumns = 63;
-// Metafiles are drawn at this resolution: sharp enough on paper, small enough in the PDF.
-constexpr int kMetafileDpi = 200;
 
+// RTF's left and right are the page's, also in a right-to-left paragraph, where the layout would swap them.
 Qt::Alignment AlignmentOf(RtfAlignment alignment) {
     switch (alignment) {
         case RtfAlignment::kCentre:
             return Qt::AlignHCenter;
         case RtfAlignment::kRight:
-            return Qt::AlignRight;
+            return Qt::AlignRight | Qt::AlignAbsolute;
         case RtfAlignment::kJustify:
             return Qt::AlignJustify;
         case RtfAlignment::kLeft:
             break;
     }
-    return Qt::AlignLeft;
+    return Qt::AlignLeft | Qt::AlignAbsolute;
 }
 
 QColor ColourOf(const RtfColour& colour) {
@@ -70,49 +66,20 @@ QTextFrameFormat::BorderStyle BorderStyleOf(RtfBorderStyle style) {
     return QTextFrameFormat::BorderStyle_Solid;
 }
 
-// A device-independent bitmap as RTF holds it, with the file header that image readers expect.
-QByteArray BmpFileOf(const std::string& dib) {
-    if (dib.size() < 16) {
-        return {};
-    }
-    auto u32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at])) |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at + 1])) << 8 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at + 2])) << 16 |
-               static_cast<std::uint32_t>(static_cast<unsigned char>(dib[at + 3])) << 24;
-    };
-    const std::uint32_t headerSize = u32(0);
-    std::uint32_t palette = 0;
-    if (headerSize >= 40 && dib.size() >= 36) {
-        const int bits = static_cast<unsigned char>(dib[14]) | static_cast<unsigned char>(dib[15]) << 8;
-        const std::uint32_t used = u32(32);
-        palette = used != 0 ? used : bits <= 8 ? (1u << bits) : 0;
-        palette *= 4;
-        if (headerSize == 40 && u32(16) == 3) {
-            palette += 12;  // BI_BITFIELDS masks
-        }
-    } else if (headerSize == 12) {
-        const int bits = static_cast<unsigned char>(dib[10]) | static_cast<unsigned char>(dib[11]) << 8;
-        palette = bits <= 8 ? (1u << bits) * 3 : 0;
-    }
-    const std::uint32_t offset = 14 + headerSize + palette;
-    const std::uint32_t size = 14 + static_cast<std::uint32_t>(dib.size());
-    QByteArray file("BM", 2);
-    // File size, the two reserved words, the offset of the pixels.
-    for (const std::uint32_t value : {size, 0u, offset}) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            file.append(static_cast<char>((value >> shift) & 0xFF));
-        }
-    }
-    file.append(dib.data(), static_cast<qsizetype>(dib.size()));
-    return file;
-}
-
 class Builder {
   public:
     Builder(QTextDocument& document, const RtfDocument& rtf, QPaintDevice& device,
             const RtfLayoutOptions& options, std::vector<std::string>& problems)
-        : document_(document), rtf_(rtf), options_(options), problems_(problems), dpi_(device.logicalDpiX()) {
+        : document_(document),
+          rtf_(rtf),
+          options_(options),
+          problems_(problems),
+          dpi_(device.logicalDpiX()),
+          pictures_(options.pictures) {
+        if (pictures_ == nullptr) {
+            own_ = std::make_unique<RtfPictures>(rtf, false);
+            pictures_ = own_.get();
+        }
         QFont font(kDefaultFontName);
         font.setPointSize(kDefaultFontPoints);
         document.setDefaultFont(font);
@@ -125,6 +92,12 @@ class Builder {
     }
 
     void Fill(const std::vector<RtfBlock>& blocks) {
+        // Filled as one edit: the layout, which has its device already, lays the document out once at the
+        // end instead of after every insertion (each of which laid out a whole table again, nested tables
+        // over and over). Nothing is ever undone.
+        document_.setUndoRedoEnabled(false);
+        QTextCursor edit(&document_);
+        edit.beginEditBlock();
         QTextCursor cursor(&document_);
         bool fresh = true;
         Blocks(cursor, blocks, fresh);
@@ -138,6 +111,7 @@ class Builder {
                 Blocks(cursor, note.blocks, fresh);
             }
         }
+        edit.endEditBlock();
     }
 
   private:
@@ -167,6 +141,14 @@ class Builder {
             const RtfBlock& block = blocks[i];
             if (block.isTable) {
                 Table(cursor, block.table, fresh);
+            } else if (block.paragraph.frame.positioned) {
+                std::size_t end = i;
+                while (end < blocks.size() && !blocks[end].isTable &&
+                       blocks[end].paragraph.frame == block.paragraph.frame) {
+                    ++end;
+                }
+                PositionedFrame(cursor, blocks, i, end, fresh);
+                i = end - 1;
             } else if (Boxed(block)) {
                 std::size_t end = i;
                 while (end < blocks.size() && Boxed(blocks[end])) {
@@ -199,6 +181,51 @@ class Builder {
         fresh = true;
     }
 
+    // Paragraphs of a positioned frame float at its side of the text area, as wide and high as the frame
+    // asks, and the text around makes room for them; a centred frame stands on a line of its own.
+    void PositionedFrame(QTextCursor& cursor, const std::vector<RtfBlock>& blocks, std::size_t begin,
+                         std::size_t end, bool& fresh) {
+        const RtfFrame& frame = blocks[begin].paragraph.frame;
+        const int textWidth = rtf_.paperWidth - rtf_.marginLeft - rtf_.marginRight;
+        RtfFrameSide side = frame.side;
+        if (side == RtfFrameSide::kNone) {
+            side = frame.x + frame.width / 2 > textWidth / 2 ? RtfFrameSide::kRight : RtfFrameSide::kLeft;
+        }
+        QTextFrameFormat format;
+        format.setBorder(0);
+        format.setPadding(0);
+        format.setMargin(0);
+        if (frame.width > 0) {
+            format.setWidth(QTextLength(QTextLength::FixedLength, Units(frame.width)));
+        } else {
+            format.setWidth(
+                QTextLength(QTextLength::PercentageLength, side == RtfFrameSide::kCentre ? 100 : 40));
+        }
+        if (frame.height != 0) {
+            // The layout scales a frame's fixed width to the device, but takes its height as it is.
+            format.setHeight(QTextLength(QTextLength::FixedLength, Px(std::abs(frame.height))));
+        }
+        const qreal distance = Units(frame.distance);
+        if (side == RtfFrameSide::kLeft) {
+            format.setPosition(QTextFrameFormat::FloatLeft);
+            format.setRightMargin(distance);
+        } else if (side == RtfFrameSide::kRight) {
+            format.setPosition(QTextFrameFormat::FloatRight);
+            format.setLeftMargin(distance);
+        } else if (frame.width > 0) {
+            format.setLeftMargin(std::max<qreal>(0, Units((textWidth - frame.width) / 2)));
+        }
+        format.setBottomMargin(distance);
+        QTextFrame* inserted = cursor.insertFrame(format);
+        bool inner = true;
+        for (std::size_t k = begin; k < end; ++k) {
+            Paragraph(cursor, blocks[k].paragraph, inner);
+        }
+        cursor = inserted->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        fresh = true;
+    }
+
     QTextBlockFormat BlockFormat(const RtfParagraph& p) const {
         QTextBlockFormat format;
         format.setAlignment(AlignmentOf(p.alignment));
@@ -225,9 +252,11 @@ class Builder {
         if (p.rightToLeft) {
             format.setLayoutDirection(Qt::RightToLeft);
         }
-        // RTF measures tab stops from the text area's left edge, the layout from where the first line
-        // starts; stops left of that start are never reached.
-        const int origin = p.leftIndent + p.firstIndent;
+        // RTF measures tab stops from the text area's leading edge (the right one in a right-to-left
+        // paragraph), the layout from where the first line starts; stops before that start are never
+        // reached.
+        const int lead = p.rightToLeft ? p.rightIndent : p.leftIndent;
+        const int origin = lead + p.firstIndent;
         QList<QTextOption::Tab> tabs;
         bool hangingStop = false;
         for (const RtfTab& tab : p.tabs) {
@@ -251,8 +280,7 @@ class Builder {
                     break;
             }
             tabs.append(QTextOption::Tab(Px(tab.position - origin) * tabUnits_, type, delimiter));
-            hangingStop =
-                hangingStop || (tab.position > p.leftIndent + p.firstIndent && tab.position <= p.leftIndent);
+            hangingStop = hangingStop || (tab.position > origin && tab.position <= lead);
         }
         // A hanging first line tabs to the paragraph's indent before any later stop, as word processors do.
         if (p.firstIndent < 0 && !hangingStop) {
@@ -353,69 +381,16 @@ class Builder {
         if (index >= rtf_.pictures.size()) {
             return;
         }
-        const RtfPicture& picture = rtf_.pictures[index];
-        const QByteArray data =
-            QByteArray::fromRawData(picture.data.data(), static_cast<qsizetype>(picture.data.size()));
-        QImage image;
-        const char* failure = nullptr;
-        switch (picture.kind) {
-            case RtfPictureKind::kPng:
-            case RtfPictureKind::kJpeg:
-                image = QImage::fromData(data);
-                failure = "Picture in the document could not be decoded";
-                break;
-            case RtfPictureKind::kBitmap:
-                image = QImage::fromData(BmpFileOf(picture.data), "BMP");
-                failure = "Bitmap in the document could not be decoded";
-                break;
-            case RtfPictureKind::kWmf:
-                try {
-                    image = RenderWmf(QByteArray(data), kMetafileDpi, kMetafileDpi);
-                } catch (const std::exception&) {
-                    image = QImage();
-                }
-                failure = "Metafile picture in the document could not be drawn";
-                break;
-            case RtfPictureKind::kEmf:
-            case RtfPictureKind::kUnknown:
-                failure = "Enhanced metafile picture in the document cannot be drawn; printed as a frame";
-                break;
-        }
-        const bool metafile = picture.kind == RtfPictureKind::kWmf || picture.kind == RtfPictureKind::kEmf;
-        // The size the document gives, else the picture's own: metafiles in 1/100 mm, bitmaps at 96 dpi.
-        auto natural = [&](int goal, int own, int imageSide) {
-            if (goal > 0) {
-                return static_cast<double>(goal);
-            }
-            if (own > 0) {
-                return metafile ? own * 1440.0 / 2540 : own * 15.0;
-            }
-            return imageSide * 15.0;
-        };
-        double width = natural(picture.goalWidth, picture.width, image.isNull() ? 0 : image.width()) *
-                       picture.scaleX / 100.0;
-        double height = natural(picture.goalHeight, picture.height, image.isNull() ? 0 : image.height()) *
-                        picture.scaleY / 100.0;
-        if (width <= 0 || height <= 0) {
-            width = height = 1440;
-        }
-        if (image.isNull()) {
-            problems_.push_back(failure);
-            image = QImage(std::clamp(static_cast<int>(width / 15), 8, 2000),
-                           std::clamp(static_cast<int>(height / 15), 8, 2000), QImage::Format_RGB32);
-            image.fill(Qt::white);
-            QPainter frame(&image);
-            frame.setPen(QPen(Qt::gray, 1));
-            frame.drawRect(image.rect().adjusted(0, 0, -1, -1));
-            frame.drawLine(image.rect().topLeft(), image.rect().bottomRight());
-            frame.drawLine(image.rect().bottomLeft(), image.rect().topRight());
+        const RtfPictures::Drawn& drawn = pictures_->At(index);
+        if (drawn.problem != nullptr) {
+            problems_.push_back(drawn.problem);
         }
         const QString name = QStringLiteral("rtfpicture:%1").arg(index);
-        document_.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        document_.addResource(QTextDocument::ImageResource, QUrl(name), drawn.pixmap);
         QTextImageFormat format;
         format.setName(name);
-        format.setWidth(Units(static_cast<int>(width)));
-        format.setHeight(Units(static_cast<int>(height)));
+        format.setWidth(Units(static_cast<int>(drawn.widthTwips)));
+        format.setHeight(Units(static_cast<int>(drawn.heightTwips)));
         cursor.insertImage(format);
     }
 
@@ -617,6 +592,8 @@ class Builder {
     std::vector<std::string>& problems_;
     int dpi_;
     qreal tabUnits_ = 1;
+    RtfPictures* pictures_;
+    std::unique_ptr<RtfPictures> own_;
 };
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include "rtf/rtf_document.h"
 
 class QPaintDevice;
+class RtfPictures;
 class QTextDocument;
 
 struct RtfLayoutOptions {
-    int pageNumber = 0;          // > 0: the text of page-number fields; 0 keeps the text the file holds
-    int pageCount = 0;           // > 0: the text of page-count fields
-    bool withFootnotes = false;  // the footnotes follow the text, under a short rule
+    int pageNumber = 0;               // > 0: the text of page-number fields; 0 keeps the text the file holds
+    int pageCount = 0;                // > 0: the text of page-count fields
+    bool withFootnotes = false;       // the footnotes follow the text, under a short rule
+    RtfPictures* pictures = nullptr;  // shared with other documents of the same RTF; null: decoded here
 };
 
 // Fills the empty `document` with `blocks` of `rtf`, laid out for `device`. Pictures that cannot be

@@ -24,6 +24,8 @@ class PlainTextReader {
     // ends (an empty file is one empty line). Answers false after the last line. Throws std::runtime_error
     // when the file cannot be read.
     bool Next(std::string& piece, bool& continues);
+    // True once Next has handed out the text's last line.
+    bool AtEnd() const { return done_; }
 
     bool IsUtf8() const { return utf8_; }
 

@@ -51,6 +51,10 @@ void PrintPlainText(EngineContext& context, const std::string& path, const std::
     bool continues = false;
     while (reader.Next(piece, continues)) {
         CheckProgress();
+        // The empty line after the text's last line end shows nothing; it must not start a page of its own.
+        if (piece.empty() && carried.isEmpty() && reader.AtEnd() && canvas != nullptr) {
+            break;
+        }
         const QString text = carried + QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
         layout.setText(text);
         layout.beginLayout();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -84,6 +86,39 @@ FullBox FullBoxOf(const std::string& pdf, const QString& word, int page = 1) {
     }
     return {match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
             match.captured(4).toDouble()};
+}
+
+// Every word on page `page` with its box, in reading order.
+std::vector<std::pair<QString, FullBox>> WordBoxes(const std::string& pdf, int page = 1) {
+    const QString number = QString::number(page);
+    const QString boxes =
+        RunPdfTool("pdftotext", {"-bbox", "-f", number, "-l", number, QString::fromStdString(pdf), "-"});
+    std::vector<std::pair<QString, FullBox>> words;
+    const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto match = it.next();
+        words.push_back({match.captured(5),
+                         {match.captured(1).toDouble(), match.captured(2).toDouble(),
+                          match.captured(3).toDouble(), match.captured(4).toDouble()}});
+    }
+    return words;
+}
+
+// A JPEG of width x height pixels in one colour with some noise, as the file's bytes.
+QByteArray NoisyJpeg(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; x += 3) {
+            image.setPixelColor(x, y, QColor::fromHsv((x * 7 + y * 13) % 360, 200, 200));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
 }
 
 // True when a pixel within half a point left or right of (x, y) points is darker than mid-grey.
@@ -330,6 +365,91 @@ TEST_F(RtfEngineTest, FeaturesReadBackFromThePdf) {
              EXPECT_TRUE(AllText(pdf).contains("Note text"));
              EXPECT_LT(FullBoxOf(pdf, "Head", 1).yMin, 72);
              EXPECT_GT(FullBoxOf(pdf, "Foot", 1).yMin, 841.89 - 72);
+         }},
+        {"JPEG pictures keep their own data",
+         "A {\\pict\\jpegblip\\picw120\\pich80\\picwgoal1440\\pichgoal960 " +
+             NoisyJpeg(120, 80, Qt::blue).toHex().toStdString() + "} B {\\pict\\jpegblip\\picw90\\pich60 " +
+             NoisyJpeg(90, 60, Qt::green).toHex().toStdString() + "}\\par",
+         [](const std::string& pdf) {
+             QFile file(QString::fromStdString(pdf));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray bytes = file.readAll();
+             EXPECT_TRUE(bytes.contains(NoisyJpeg(120, 80, Qt::blue)));
+             EXPECT_TRUE(bytes.contains(NoisyJpeg(90, 60, Qt::green)));
+             // Drawn at the document's size: 120 pixels across one inch.
+             const QString list = QString::fromStdString(ListImages(pdf));
+             EXPECT_TRUE(
+                 QRegularExpression("image\\s+120\\s+80\\s+rgb\\s+3\\s+8\\s+jpeg\\s.*\\s120\\s+120\\s")
+                     .match(list)
+                     .hasMatch())
+                 << list.toStdString();
+             EXPECT_EQ(CountMatches(list, "\\sjpeg\\s"), 2) << list.toStdString();
+         }},
+        {"a tall footer keeps the body above it",
+         "{\\footer Foot A\\par Foot B\\par Foot C\\par Foot D\\par Foot E\\par Foot F\\par}" +
+             [] {
+                 std::string body;
+                 for (int i = 1; i <= 80; ++i) {
+                     body += "Para " + std::to_string(i) + "\\par ";
+                 }
+                 return body;
+             }(),
+         [](const std::string& pdf) {
+             double lowestBody = 0;
+             double highestFoot = 1000;
+             for (const auto& [word, box] : WordBoxes(pdf)) {
+                 if (word == "Para") {
+                     lowestBody = std::max(lowestBody, box.yMax);
+                 } else if (word == "Foot") {
+                     highestFoot = std::min(highestFoot, box.yMin);
+                 }
+             }
+             EXPECT_LT(lowestBody, highestFoot);
+             EXPECT_GT(lowestBody, 500);  // the body still fills the page down to the footer
+         }},
+        {"a positioned frame keeps its room",
+         "\\pard\\posxr\\absw2880\\absh-1440\\dxfrtext180 Framed\\par\\pard " +
+             [] {
+                 std::string body;
+                 for (int i = 0; i < 60; ++i) {
+                     body += "flowing ";
+                 }
+                 return body;
+             }() +
+             "\\par",
+         [](const std::string& pdf) {
+             const FullBox framed = FullBoxOf(pdf, "Framed");
+             // Two inches wide at the right margin, one inch high.
+             EXPECT_GT(framed.xMin, kA4Width - 72 - 144 - 1);
+             int beside = 0;
+             for (const auto& [word, box] : WordBoxes(pdf)) {
+                 if (word == "flowing" && box.yMin < framed.yMin + 72 - 4) {
+                     EXPECT_LT(box.xMax, kA4Width - 72 - 144 - 9 + 1);
+                     ++beside;
+                 }
+             }
+             EXPECT_GT(beside, 10);
+         }},
+        {"right-to-left list label on the start side",
+         "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0\\levelfollow0"
+         "\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720\\lin720 }"
+         "\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+         "{\\listtext\\pard\\plain\\f2 1.\\tab}\\pard\\plain\\rtlpar\\qr\\fi-360\\li0\\ri720\\lin720\\rin0"
+         "\\ls1 {\\rtlch\\f2 \\'f9\\'ec\\'e5\\'ed}\\par",
+         [](const std::string& pdf) {
+             FullBox label;
+             FullBox word;  // the word's letters may come as words of their own, in either order
+             for (const auto& [text, box] : WordBoxes(pdf)) {
+                 if (text == "1." || text == ".1") {
+                     label = box;
+                 } else if (text.contains(QChar(0x05E9))) {
+                     word = box;
+                 }
+             }
+             ASSERT_GT(word.xMax, 0);
+             EXPECT_GT(label.xMin, word.xMax - 0.5);
+             // The label hangs a quarter inch into the half-inch leading indent from the right margin.
+             EXPECT_NEAR(label.xMax, kA4Width - 72 - 18, 4);
          }},
         {"highlight", "{\\cf1\\highlight2 White on navy}\\par",
          [](const std::string& pdf) {

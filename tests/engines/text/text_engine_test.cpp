@@ -172,6 +172,15 @@ TEST_F(TextEngineTest, PagesFollowTheFontSize) {
     }
 }
 
+TEST_F(TextEngineTest, TextEndingExactlyAtAPageEndPrintsNoBlankPage) {
+    const int perPage = CountMatches(PageText(Print(NumberedLines(200), "/in/probe.txt"), 1), "Line \\d{4}");
+    ASSERT_GT(perPage, 0);
+    // Every line, the last one included, ends with a line end.
+    const std::string pdf = Print(NumberedLines(2 * perPage), "/in/two_full_pages.txt");
+    EXPECT_EQ(ReadPdfInfo(pdf).pages, 2);
+    EXPECT_TRUE(PageText(pdf, 2).contains(QString("Line %1").arg(2 * perPage, 4, 10, QChar('0'))));
+}
+
 TEST_F(TextEngineTest, EmptyFontAndSizeMeanTenPointCourierNew) {
     const std::string text = NumberedLines(150);
     const std::string defaults = Print(text, "/in/defaults.txt");
