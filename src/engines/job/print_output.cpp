@@ -172,8 +172,11 @@ class CupsOutput : public PrintOutput {
     }
 
     void DeliverPdfFile(const std::string& pdf, const std::string& title, const std::string&) const override {
-        // lp takes an empty or cut file without a word, and the printer prints nothing.
-        CheckedPdfPages(pdf, PdfCheck::Dropped);
+        // lp takes an empty or cut file without a word, and the printer prints nothing. A file that is not
+        // there at all is lp's to report, in its own words.
+        if (::access(pdf.c_str(), F_OK) == 0) {
+            CheckedPdfPages(pdf, PdfCheck::Dropped);
+        }
         std::vector<std::string> arguments{"lp", "-t", title};
         if (!name_.empty()) {
             arguments.insert(arguments.end(), {"-d", name_});

@@ -190,7 +190,7 @@ TEST(LongWordsTest, AWordLongerThanTheBoundGetsABreakOpportunityAndNothingElseCh
         QString text;
         QString bounded;
     } cases[] = {
-        {"short words stay", "a few short words", "a few short words"},
+        {"short words stay", "a few tiny bits", "a few tiny bits"},
         {"a word as long as the bound stays", QString(4, 'x') + " end", QString(4, 'x') + " end"},
         {"a longer word is broken every 4 characters", QString(10, 'x'),
          QString(4, 'x') + zwsp + QString(4, 'x') + zwsp + "xx"},
