@@ -20,7 +20,16 @@ install(FILES ${packaging}/program-folder DESTINATION ${CMAKE_INSTALL_DATADIR}/k
 install(FILES ${packaging}/kelvane.service DESTINATION lib/systemd/system)
 install(FILES ${packaging}/kelvane.logrotate DESTINATION /etc/logrotate.d RENAME kelvane)
 install(FILES ${packaging}/kelvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Documentation where Debian keeps it, under the package's name: the README, the copyright file and the
+# changelog (compressed, as for a native package).
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/kelvane)
+configure_file(${packaging}/changelog.in ${generated}/changelog @ONLY)
+add_custom_command(OUTPUT ${generated}/changelog.gz
+                   COMMAND gzip -9nc ${generated}/changelog > ${generated}/changelog.gz
+                   DEPENDS ${generated}/changelog VERBATIM)
+add_custom_target(kelvane_changelog ALL DEPENDS ${generated}/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${packaging}/copyright ${generated}/changelog.gz
+        DESTINATION ${doc_dir})
 
 # Man pages, compressed as Debian keeps them.
 set(man_pages)
@@ -38,18 +47,24 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kelvane Pro")
-set(CPACK_PACKAGE_CONTACT "Kelvane Pro maintainers <root@localhost>")
+set(KELVANE_PACKAGE_MAINTAINER "Kelvane Pro maintainers <maintainers@kelvane.org>"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${KELVANE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVANE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hot-folder print server")
-set(CPACK_PACKAGE_DESCRIPTION "Kelvane Pro watches collection folders and prints every file dropped into \
-them through CUPS: TIFF and fax files, SFF, images, RTF, text, HTML, PDF, DOC and e-mail, each type with \
-its own printer and page options. Printed files are moved or deleted and logged. Runs as a systemd \
-service.")
+# The extended description as Debian wants it: lines of at most 80 characters (CPack adds the leading
+# space of each line).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Kelvane Pro watches collection folders and prints every file dropped into"
+  "them through CUPS: TIFF and fax files, SFF, images, RTF, text, HTML, PDF,"
+  "DOC and e-mail, each type with its own printer and page options. Printed"
+  "files are moved or deleted and logged. Runs as a systemd service.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, util-linux")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, fonts-liberation2, libreoffice-writer-nogui, logrotate")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${packaging}/postinst;${packaging}/prerm;${packaging}/postrm;${packaging}/conffiles")

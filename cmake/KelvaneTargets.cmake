@@ -14,10 +14,11 @@ endfunction()
 
 # kelvane_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...]): a GoogleTest executable whose
 # cases CTest runs one by one. Tests run with the source folder's tests/data as KELVANE_TEST_DATA.
+# Every test links kelvane_test_base, which keeps it away from an installation's shared files.
 function(kelvane_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kelvane_test_base GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(T_LABELS)

@@ -19,11 +19,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/first_start.h"
 #include "app/folder_access.h"
 #include "app/folder_report.h"
 #include "app/program_folder.h"
 #include "app/queue_service.h"
 #include "app/server_options.h"
+#include "app/service_notify.h"
 #include "app/settings_watch.h"
 #include "core/version.h"
 #include "engines/external/word_application.h"
@@ -113,11 +115,16 @@ int main(int argc, char** argv) {
     // A personal program folder (the desktop entry's ~/.local/share/kelvane) is made on first use; a
     // system one is made by the installation, and a missing one is a mistake worth stopping for.
     const char* home = std::getenv("HOME");
+    const bool personal = folder.chosen && home != nullptr && *home == '/' &&
+                          folder.path.rfind(std::string(home) + "/", 0) == 0;
     std::error_code madeError;
-    if (folder.chosen && home != nullptr && *home == '/' &&
-        folder.path.rfind(std::string(home) + "/", 0) == 0 &&
-        std::filesystem::create_directories(folder.path, madeError)) {
+    if (personal && std::filesystem::create_directories(folder.path, madeError)) {
         Report("made the program folder " + folder.path);
+    }
+    if (personal) {
+        for (const std::string& line : MakePersonalConfiguration(folder, home)) {
+            Report(line);
+        }
     }
     const std::string settingsFile = folder.path + "davodavovi.dat";
     if (std::string problem = StartupProblem(folder.path, {settingsFile, locations.machineHive});
@@ -215,7 +222,15 @@ int main(int argc, char** argv) {
         }
     });
     window.show();
+
+    // Under systemd (Type=notify): ready now, and a keep-alive for the watchdog whenever a job ends and
+    // from the event loop that runs the passes.
+    ServiceNotify service;
+    QObject::connect(&controller.Queue(), &QAbstractItemModel::rowsRemoved, &service, &ServiceNotify::Alive);
+    service.Ready(std::to_string(controller.SettingsList().Count()) + " settings, collecting every " +
+                  std::to_string(pollMs / 1000) + " s");
     int result = app.exec();
+    service.Stopping();
     controller.FormClose();
     WordApplication::Shared().Quit();
     Report("stopped");

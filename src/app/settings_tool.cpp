@@ -4,27 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "app/field_help.h"
+#include "app/field_values.h"
 #include "app/folder_access.h"
+#include "app/queue_command.h"
+#include "app/server_client.h"
 #include "app/server_options.h"
 #include "core/locale_info.h"
 #include "core/program_files.h"
 #include "platform/general_settings.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
-#include "platform/single_instance.h"
 #include "settings/file_types.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
@@ -44,12 +44,13 @@ const char* kUsage =
     "                                fields, then one group per file type\n"
     "  add NAME [FIELD=VALUE ...]    a new setting with the defaults of a new setting, then the given "
     "fields\n"
-    "  set NAME FIELD=VALUE ...      changes fields of an existing setting\n"
+    "  set NAME FIELD=VALUE ...      changes fields of an existing setting (Name=NEW renames it)\n"
     "  remove NAME                   removes a setting\n"
     "  export                        all settings as text: a [NAME] line, then FIELD=VALUE lines, per "
     "setting\n"
-    "  import                        reads that text from standard input; settings with a name that exists\n"
-    "                                are replaced, others are added\n"
+    "  import FILE                   reads that text from FILE ('-': standard input); the [NAME] line names\n"
+    "                                the setting; settings with a name that exists are replaced, others are\n"
+    "                                added; nothing is imported when one of them is refused\n"
     "  fields                        every field: its group, kind, value of a new setting and meaning\n"
     "  general [NAME=VALUE ...]      shows or changes the general settings: ErrorPath (folder of the error\n"
     "                                file kelvane_errors.err), PollSecs (1 to 2419200 seconds between\n"
@@ -73,14 +74,15 @@ const char* kUsage =
     "  --version                     the version\n"
     "  --help                        this text\n"
     "\n"
-    "FIELD is a field name such as Path, TifPrinter, JpgExtn, PngMoveDir, WriteLogEntry (see 'fields').\n"
-    "Booleans are 1 or 0; printers are 'default', 'NONE' (the type is not collected) or a CUPS queue name\n"
-    "as 'lpstat -p' lists it; an empty *MoveDir means printed files are deleted.\n"
-    "Example: kelvane-settings add Office Path=/srv/print/in TifMoveDir=/srv/print/done WriteLogEntry=1\n";
+    "Every command but add, import, general, fields and queue needs the settings data file: a program\n"
+    "folder without one is an error. Commands and field names may be written in any letter case; setting\n"
+    "names and values are taken as written. FIELD is a field name such as Path, TifPrinter, JpgExtn,\n"
+    "PngMoveDir, WriteLogEntry (see 'fields'). Yes/no fields take yes or no (also true/false, 1/0);\n"
+    "printers are 'default', 'NONE' (the type is not collected) or a CUPS queue name as 'lpstat -p' lists\n"
+    "it; an empty *MoveDir means printed files are deleted.\n"
+    "Example: kelvane-settings add Office Path=/srv/print/in TifMoveDir=/srv/print/done WriteLogEntry=yes\n";
 
-std::string Try() {
-    return "Try 'kelvane-settings --help'.\n";
-}
+const char* kTry = "Try 'kelvane-settings --help'.\n";
 
 // An existing file that this process cannot read: the reason, else empty. A missing file is no problem.
 std::string Unreadable(const std::string& path) {
@@ -107,147 +109,9 @@ bool StrictNumber(const std::string& text, long& number) {
     return true;
 }
 
-class Tool {
-  public:
-    Tool(const ProgramFolder& folder, std::ostream& out, std::ostream& err)
-        : folder_(folder),
-          locale_(nullptr, folder.path),
-          path_(SettingsFilePath(locale_.ProgramFolder())),
-          hive_(Registry::DefaultPath(Registry::Hive::LocalMachine, folder.path)),
-          out_(out),
-          err_(err) {}
-
-    int Run(const std::vector<std::string>& args, std::istream& in);
-
-  private:
-    bool Load();
-    bool Save();
-    void KeepOwner(const std::string& file);
-    void AskServerToReload();
-    SettingsLLEntry* Find(const std::string& name);
-    bool Assign(SettingsLLEntry& setting, const std::vector<std::string>& assignments, size_t from);
-    bool Check(SettingsLLEntry& setting);
-    int Warn(SettingsLLEntry& setting);
-    void Show(SettingsLLEntry& setting);
-    int Changed(int result);
-    int Import(std::istream& in);
-    int General(const std::vector<std::string>& args);
-    int CheckAll();
-    int Queue(const std::vector<std::string>& args);
-    int Refuse(const char* key, const char* text) {
-        err_ << locale_.Translate("frmMain", key, text) << "\n";
-        return 1;
-    }
-    const ServiceAccount& Account();
-    std::string FolderWarning(const std::string& folder);
-    bool IsPrinter(const std::string& name);
-
-    ProgramFolder folder_;
-    LocaleInfo locale_;
-    std::string path_;
-    std::string hive_;
-    SettingsLL settings_;
-    std::ostream& out_;
-    std::ostream& err_;
-    std::optional<ServiceAccount> account_;
-    std::optional<std::vector<std::string>> printers_;
-};
-
-bool Tool::Load() {
-    // A file that exists but cannot be read must never look like an empty list: a later save would
-    // replace every setting in it.
-    if (std::string reason = Unreadable(path_); !reason.empty()) {
-        err_ << "Cannot read the settings data file " << path_ << ": " << reason
-             << "; nothing was changed. Run kelvane-settings as the user the server runs as, or as root.\n";
-        return false;
-    }
-    try {
-        LoadSettingsFile(settings_, path_);
-        return true;
-    } catch (const SettingsFileError& e) {
-        if (::access(path_.c_str(), F_OK) != 0 && errno == ENOENT) {
-            return true;  // no data file yet: an empty list, written on the first save
-        }
-        err_ << e.what() << "\n";
-        return false;
-    } catch (...) {
-        err_ << "The settings data file " << path_ << " is damaged; start the server once to repair it.\n";
-        return false;
-    }
+bool SameWord(const std::string& a, const char* b) {
+    return ::strcasecmp(a.c_str(), b) == 0;
 }
-
-bool Tool::Save() {
-    try {
-        SaveSettingsFile(settings_, path_);
-        KeepOwner(path_);
-        return true;
-    } catch (const std::exception& e) {
-        err_ << e.what() << "\n";
-        return false;
-    }
-}
-
-// Files written by root in a program folder that belongs to the service user go to that user, so that the
-// server can still write them (it repairs a damaged data file) and a later edit as that user works.
-void Tool::KeepOwner(const std::string& file) {
-    if (::geteuid() != 0) {
-        return;
-    }
-    struct stat folder;
-    if (::stat(folder_.path.c_str(), &folder) == 0 && folder.st_uid != 0) {
-        if (::chown(file.c_str(), folder.st_uid, folder.st_gid) != 0) {
-            err_ << "warning: cannot give " << file << " to the owner of " << folder_.path << ": "
-                 << std::strerror(errno) << "\n";
-        }
-    }
-}
-
-void Tool::AskServerToReload() {
-    if (SingleInstance::SendToPrimary("reload", QString::fromStdString(folder_.ServerName()))) {
-        err_ << "The running server reloads its settings.\n";
-    }
-}
-
-int Tool::Changed(int result) {
-    if (result == 0) {
-        AskServerToReload();
-    }
-    return result;
-}
-
-SettingsLLEntry* Tool::Find(const std::string& name) {
-    return settings_.FindByName(name.c_str());
-}
-
-bool Tool::Assign(SettingsLLEntry& setting, const std::vector<std::string>& assignments, size_t from) {
-    bool ok = true;
-    for (size_t i = from; i < assignments.size(); ++i) {
-        const std::string& assignment = assignments[i];
-        size_t equals = assignment.find('=');
-        if (equals == std::string::npos) {
-            err_ << "Expected FIELD=VALUE: " << assignment << "\n";
-            ok = false;
-            continue;
-        }
-        std::string name = assignment.substr(0, equals);
-        std::string value = assignment.substr(equals + 1);
-        const FieldInfo* field = FindSettingField(name);
-        if (!field) {
-            err_ << "Unknown field: " << name << " (see kelvane-settings fields)\n";
-            ok = false;
-            continue;
-        }
-        if (std::string_view problem = CheckFieldValue(*field, value); !problem.empty()) {
-            err_ << field->name << "=" << value << ": " << problem << "\n";
-            ok = false;
-            continue;
-        }
-        setting.SetField(field->id, value.c_str());
-    }
-    return ok;
-}
-
-namespace {
 
 // The same folder, by name (a final "/" aside) or, where both exist, by identity.
 bool SameFolderName(std::string a, std::string b) {
@@ -265,28 +129,311 @@ bool SameFolderName(std::string a, std::string b) {
     return a == b;
 }
 
-}  // namespace
+class Tool;
+
+// What a command needs of the settings data file before it runs.
+enum class DataFile {
+    Unused,    // fields, general, queue
+    Needed,    // a folder without one is an error
+    MayCreate  // add, import: an empty list when there is none yet
+};
+
+struct Command {
+    const char* name;
+    const char* arguments;  // for usage errors: what follows the command
+    size_t minimum;         // words after the command
+    size_t maximum;
+    DataFile dataFile;
+    int (Tool::*run)(const std::vector<std::string>& words, std::istream& in);
+};
+
+constexpr size_t kAny = SIZE_MAX;
+
+class Tool {
+  public:
+    Tool(const ProgramFolder& folder, std::ostream& out, std::ostream& err)
+        : folder_(folder),
+          locale_(nullptr, folder.path),
+          path_(SettingsFilePath(locale_.ProgramFolder())),
+          hive_(Registry::DefaultPath(Registry::Hive::LocalMachine, folder.path)),
+          out_(out),
+          err_(err) {}
+
+    int Run(const std::vector<std::string>& args, std::istream& in);
+
+    int List(const std::vector<std::string>& words, std::istream& in);
+    int Export(const std::vector<std::string>& words, std::istream& in);
+    int ShowOne(const std::vector<std::string>& words, std::istream& in);
+    int Add(const std::vector<std::string>& words, std::istream& in);
+    int Set(const std::vector<std::string>& words, std::istream& in);
+    int Remove(const std::vector<std::string>& words, std::istream& in);
+    int Import(const std::vector<std::string>& words, std::istream& in);
+    int Fields(const std::vector<std::string>& words, std::istream& in);
+    int General(const std::vector<std::string>& words, std::istream& in);
+    int CheckAll(const std::vector<std::string>& words, std::istream& in);
+    int Queue(const std::vector<std::string>& words, std::istream& in);
+
+  private:
+    // Every message starts with the program's name.
+    std::ostream& Say() { return err_ << "kelvane-settings: "; }
+    std::ostream& SaySetting(const std::string& name) { return Say() << "setting " << name << ": "; }
+    bool NeedDataFile();
+    bool Load();
+    bool Save();
+    void KeepOwner(const std::string& file);
+    SettingsLLEntry* Find(const std::string& name);
+    SettingsLLEntry* FindOrSay(const std::string& name);
+    bool Assign(SettingsLLEntry& setting, const std::vector<std::string>& assignments, size_t from,
+                bool nameFromHeader = false);
+    bool Check(SettingsLLEntry& setting);
+    int Warn(SettingsLLEntry& setting);
+    void Show(SettingsLLEntry& setting, bool withName = true);
+    int Changed(int result);
+    bool Refuse(const std::string& setting, const char* key, const char* text) {
+        (setting.empty() ? Say() : SaySetting(setting)) << locale_.Translate("frmMain", key, text) << "\n";
+        return false;
+    }
+    const ServiceAccount& Account();
+    std::string FolderWarning(const std::string& folder);
+    bool IsPrinter(const std::string& name);
+
+    ProgramFolder folder_;
+    LocaleInfo locale_;
+    std::string path_;
+    std::string hive_;
+    SettingsLL settings_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::optional<ServiceAccount> account_;
+    std::optional<std::vector<std::string>> printers_;
+};
+
+const Command kCommands[] = {
+    {"list", "", 0, 0, DataFile::Needed, &Tool::List},
+    {"show", "NAME", 1, 1, DataFile::Needed, &Tool::ShowOne},
+    {"add", "NAME [FIELD=VALUE ...]", 1, kAny, DataFile::MayCreate, &Tool::Add},
+    {"set", "NAME FIELD=VALUE ...", 2, kAny, DataFile::Needed, &Tool::Set},
+    {"remove", "NAME", 1, 1, DataFile::Needed, &Tool::Remove},
+    {"export", "", 0, 0, DataFile::Needed, &Tool::Export},
+    {"import", "FILE", 1, 1, DataFile::MayCreate, &Tool::Import},
+    {"fields", "", 0, 0, DataFile::Unused, &Tool::Fields},
+    {"general", "[NAME=VALUE ...]", 0, kAny, DataFile::Unused, &Tool::General},
+    {"check", "", 0, 0, DataFile::Needed, &Tool::CheckAll},
+    {"queue", "", 0, kAny, DataFile::Unused, &Tool::Queue},
+};
+
+const Command* FindCommand(const std::string& name) {
+    for (const Command& command : kCommands) {
+        if (SameWord(name, command.name)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
+    if (args.empty()) {
+        Say() << "no command given\n" << kTry;
+        return 2;
+    }
+    const Command* command = FindCommand(args[0]);
+    if (command == nullptr) {
+        std::vector<std::string_view> names;
+        for (const Command& known : kCommands) {
+            names.push_back(known.name);
+        }
+        Say() << "unknown command: " << args[0];
+        if (std::string closest = ClosestName(args[0], names); !closest.empty()) {
+            err_ << "; did you mean " << closest << "?";
+        }
+        err_ << "\n" << kTry;
+        return 2;
+    }
+    std::vector<std::string> words(args.begin() + 1, args.end());
+    if (command->run != &Tool::Queue) {
+        for (const std::string& word : words) {
+            if (word.size() > 1 && word[0] == '-' && word.find('=') == std::string::npos) {
+                Say() << command->name << ": unknown option " << word << "\n" << kTry;
+                return 2;
+            }
+        }
+    }
+    if (words.size() < command->minimum || words.size() > command->maximum) {
+        Say() << command->name;
+        if (words.size() > command->maximum) {
+            err_ << ": unexpected argument " << words[command->maximum];
+        } else if (command->minimum == 2 && words.size() == 1) {
+            err_ << " needs FIELD=VALUE after the setting name";
+        } else if (std::string(command->arguments).rfind("NAME", 0) == 0) {
+            err_ << " needs a setting name";
+        } else {
+            err_ << " needs " << command->arguments;
+        }
+        if (*command->arguments != '\0') {
+            err_ << " (" << command->name << " " << command->arguments << ")";
+        }
+        err_ << "\n" << kTry;
+        return 2;
+    }
+    if (command->dataFile == DataFile::Needed && !NeedDataFile()) {
+        return 1;
+    }
+    if (command->dataFile != DataFile::Unused && !Load()) {
+        return 1;
+    }
+    return (this->*command->run)(words, in);
+}
+
+// A program folder without a settings data file is most likely the wrong folder: listing or checking it
+// must not look like an installation with no settings.
+bool Tool::NeedDataFile() {
+    if (::access(path_.c_str(), F_OK) == 0 || errno != ENOENT) {
+        return true;
+    }
+    Say() << "no settings data file " << path_ << ": is " << folder_.path << " (" << folder_.source
+          << ") the program folder? add or import makes one\n";
+    return false;
+}
+
+bool Tool::Load() {
+    // A file that exists but cannot be read must never look like an empty list: a later save would
+    // replace every setting in it.
+    if (std::string reason = Unreadable(path_); !reason.empty()) {
+        Say() << "Cannot read the settings data file " << path_ << ": " << reason
+              << "; nothing was changed. Run kelvane-settings as the user the server runs as, or as root.\n";
+        return false;
+    }
+    try {
+        LoadSettingsFile(settings_, path_);
+        return true;
+    } catch (const SettingsFileError& e) {
+        if (::access(path_.c_str(), F_OK) != 0 && errno == ENOENT) {
+            return true;  // no data file yet: an empty list, written on the first save
+        }
+        Say() << e.what() << "\n";
+        return false;
+    } catch (...) {
+        Say() << "The settings data file " << path_ << " is damaged; start the server once to repair it.\n";
+        return false;
+    }
+}
+
+bool Tool::Save() {
+    try {
+        SaveSettingsFile(settings_, path_);
+        KeepOwner(path_);
+        return true;
+    } catch (const std::exception& e) {
+        Say() << e.what() << "\n";
+        return false;
+    }
+}
+
+// Files written by root in a program folder that belongs to the service user go to that user, so that the
+// server can still write them (it repairs a damaged data file) and a later edit as that user works.
+void Tool::KeepOwner(const std::string& file) {
+    if (::geteuid() != 0) {
+        return;
+    }
+    struct stat folder;
+    if (::stat(folder_.path.c_str(), &folder) == 0 && folder.st_uid != 0) {
+        if (::chown(file.c_str(), folder.st_uid, folder.st_gid) != 0) {
+            Say() << "warning: cannot give " << file << " to the owner of " << folder_.path << ": "
+                  << std::strerror(errno) << "\n";
+        }
+    }
+}
+
+int Tool::Changed(int result) {
+    if (result == 0 && AskServerToReload(folder_)) {
+        Say() << "the running server reloads its settings.\n";
+    }
+    return result;
+}
+
+SettingsLLEntry* Tool::Find(const std::string& name) {
+    return settings_.FindByName(name.c_str());
+}
+
+SettingsLLEntry* Tool::FindOrSay(const std::string& name) {
+    SettingsLLEntry* setting = Find(name);
+    if (setting == nullptr) {
+        std::vector<std::string> names;
+        settings_.Rewind();
+        while (auto* other = static_cast<SettingsLLEntry*>(settings_.Next())) {
+            names.push_back(other->GetField(SettingsLLEntry::Name));
+        }
+        Say() << "no setting named " << name;
+        std::vector<std::string_view> views(names.begin(), names.end());
+        if (std::string closest = ClosestName(name, views); !closest.empty()) {
+            err_ << "; did you mean " << closest << "?";
+        }
+        err_ << " (kelvane-settings list shows them)\n";
+    }
+    return setting;
+}
+
+// Applies FIELD=VALUE words, naming the setting and the field in every refusal. With `nameFromHeader`
+// (import) the setting's name is the one of its [NAME] line, so a Name= line in the block does not
+// rename it.
+bool Tool::Assign(SettingsLLEntry& setting, const std::vector<std::string>& assignments, size_t from,
+                  bool nameFromHeader) {
+    const std::string name = setting.GetField(SettingsLLEntry::Name);
+    bool ok = true;
+    for (size_t i = from; i < assignments.size(); ++i) {
+        const std::string& assignment = assignments[i];
+        size_t equals = assignment.find('=');
+        if (equals == std::string::npos) {
+            SaySetting(name) << "expected FIELD=VALUE, not " << assignment << "\n";
+            ok = false;
+            continue;
+        }
+        std::string fieldName = assignment.substr(0, equals);
+        const FieldInfo* field = FindSettingField(fieldName);
+        if (!field) {
+            SaySetting(name) << "unknown field " << fieldName;
+            if (std::string closest = ClosestFieldName(fieldName); !closest.empty()) {
+                err_ << "; did you mean " << closest << "?";
+            } else {
+                err_ << " (kelvane-settings fields lists them)";
+            }
+            err_ << "\n";
+            ok = false;
+            continue;
+        }
+        if (nameFromHeader && field->id == SettingsLLEntry::Name) {
+            continue;
+        }
+        std::string value = NormalisedValue(*field, assignment.substr(equals + 1));
+        if (std::string problem = ValueProblem(*field, value); !problem.empty()) {
+            SaySetting(name) << field->name << "=" << assignment.substr(equals + 1) << ": " << problem
+                             << "\n";
+            ok = false;
+            continue;
+        }
+        setting.SetField(field->id, value.c_str());
+    }
+    return ok;
+}
 
 // What the setting details dialog refuses, and a setting that would use job files and e-mail at once.
 bool Tool::Check(SettingsLLEntry& setting) {
     std::string name = setting.GetField(SettingsLLEntry::Name);
     if (name.empty()) {
-        Refuse("txtNameMustBeFilledIn", "Name must be filled in!");
-        return false;
+        return Refuse("", "txtNameMustBeFilledIn", "Name must be filled in!");
     }
     settings_.Rewind();
     while (auto* other = static_cast<SettingsLLEntry*>(settings_.Next())) {
         if (other != &setting && name == other->GetField(SettingsLLEntry::Name)) {
-            Refuse("txtNameMustBeUnique", "Name must be unique!");
-            return false;
+            return Refuse(name, "txtNameMustBeUnique", "Name must be unique!");
         }
     }
     DynString specific(setting.GetField(SettingsLLEntry::EmlUseSpecificDir));
     std::string source = setting.GetField(SettingsLLEntry::EmlSpecificDir);
     std::string path = setting.GetField(SettingsLLEntry::Path);
     if (specific.ToInt() == 1 && ::strcasecmp(source.c_str(), path.c_str()) == 0) {
-        Refuse("txtCollectionFolderEMailSource", "Collection folder and email source must be different!");
-        return false;
+        return Refuse(name, "txtCollectionFolderEMailSource",
+                      "Collection folder and email source must be different!");
     }
     // A file moved into the folder it was collected from would be printed again at every pass.
     for (const FileType& type : AllFileTypes()) {
@@ -295,14 +442,17 @@ bool Tool::Check(SettingsLLEntry& setting) {
         }
         std::string destination = setting.GetField(type.moveDir);
         if (!destination.empty() && SameFolderName(destination, path)) {
-            err_ << "The destination folder of " << type.name
-                 << " files must not be the collection folder: a moved file would be printed again.\n";
+            SaySetting(name) << FindSettingField(type.moveDir)->name << ": The destination folder of "
+                             << type.name
+                             << " files must not be the collection folder: a moved file would be printed "
+                                "again.\n";
             return false;
         }
     }
     if (DynString(setting.GetField(SettingsLLEntry::UseJobs)).IsTrue() &&
         DynString(setting.GetField(SettingsLLEntry::EMail)).IsTrue()) {
-        err_ << "UseJobs and EMail cannot both be set: a setting collects either by job files or e-mail.\n";
+        SaySetting(name)
+            << "UseJobs and EMail cannot both be set: a setting collects either by job files or e-mail.\n";
         return false;
     }
     return true;
@@ -336,7 +486,7 @@ int Tool::Warn(SettingsLLEntry& setting) {
     bool email = DynString(setting.GetField(SettingsLLEntry::EMail)).IsTrue();
     int warnings = 0;
     auto warn = [&](const std::string& text) {
-        err_ << "warning: setting " << name << ": " << text << "\n";
+        Say() << "warning: setting " << name << ": " << text << "\n";
         ++warnings;
     };
     for (const FieldInfo& field : AllSettingFields()) {
@@ -376,11 +526,12 @@ int Tool::Warn(SettingsLLEntry& setting) {
     return warnings;
 }
 
-void Tool::Show(SettingsLLEntry& setting) {
+void Tool::Show(SettingsLLEntry& setting, bool withName) {
     for (const std::string& group : FieldGroups()) {
         bool header = false;
         for (const FieldInfo& field : AllSettingFields()) {
-            if (!setting.Fields().FindField(field.id) || HelpForField(field.name).group != group) {
+            if (!setting.Fields().FindField(field.id) || HelpForField(field.name).group != group ||
+                (!withName && field.id == SettingsLLEntry::Name)) {
                 continue;
             }
             if (!header) {
@@ -392,9 +543,90 @@ void Tool::Show(SettingsLLEntry& setting) {
     }
 }
 
-int Tool::Import(std::istream& in) {
+int Tool::List(const std::vector<std::string>&, std::istream&) {
+    settings_.Rewind();
+    while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
+        out_ << setting->GetField(SettingsLLEntry::Name) << "\n";
+    }
+    return 0;
+}
+
+// The [NAME] line names each setting, so that renaming a section in the text renames the setting.
+int Tool::Export(const std::vector<std::string>&, std::istream&) {
+    settings_.Rewind();
+    while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
+        out_ << "[" << setting->GetField(SettingsLLEntry::Name) << "]\n";
+        Show(*setting, false);
+        out_ << "\n";
+    }
+    return 0;
+}
+
+int Tool::ShowOne(const std::vector<std::string>& words, std::istream&) {
+    SettingsLLEntry* setting = FindOrSay(words[0]);
+    if (setting == nullptr) {
+        return 1;
+    }
+    Show(*setting);
+    return 0;
+}
+
+int Tool::Add(const std::vector<std::string>& words, std::istream&) {
+    auto* setting = new SettingsLLEntry();
+    ApplyNewSettingDefaults(*setting, "Courier New");
+    setting->SetField(SettingsLLEntry::Name, words[0].c_str());
+    settings_.Append(setting);
+    if (!Assign(*setting, words, 1) || !Check(*setting) || !Save()) {
+        return 1;
+    }
+    Warn(*setting);
+    return Changed(0);
+}
+
+int Tool::Set(const std::vector<std::string>& words, std::istream&) {
+    SettingsLLEntry* setting = FindOrSay(words[0]);
+    if (setting == nullptr) {
+        return 1;
+    }
+    if (!Assign(*setting, words, 1) || !Check(*setting) || !Save()) {
+        return 1;
+    }
+    Warn(*setting);
+    return Changed(0);
+}
+
+int Tool::Remove(const std::vector<std::string>& words, std::istream&) {
+    SettingsLLEntry* setting = FindOrSay(words[0]);
+    if (setting == nullptr) {
+        return 1;
+    }
+    settings_.Remove(setting, true);
+    if (!Save()) {
+        return 1;
+    }
+    Say() << "setting " << words[0] << " removed.\n";
+    return Changed(0);
+}
+
+int Tool::Import(const std::vector<std::string>& words, std::istream& in) {
+    const std::string& source = words[0];
+    std::ifstream file;
+    std::istream* text = &in;
+    std::string label = "standard input";
+    if (source != "-") {
+        file.open(source);
+        if (!file) {
+            Say() << "import: cannot read " << source << ": " << std::strerror(errno)
+                  << "; nothing imported.\n";
+            return 1;
+        }
+        text = &file;
+        label = source;
+    }
     std::vector<std::pair<std::string, std::vector<std::string>>> blocks;
-    for (std::string line; std::getline(in, line);) {
+    int number = 0;
+    for (std::string line; std::getline(*text, line);) {
+        ++number;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -404,14 +636,24 @@ int Tool::Import(std::istream& in) {
         if (line.front() == '[' && line.back() == ']') {
             blocks.push_back({line.substr(1, line.size() - 2), {}});
         } else if (blocks.empty()) {
-            err_ << "Expected a [NAME] line before: " << line << "\n";
+            Say() << "import: " << label << " line " << number << ": expected a [NAME] line before " << line
+                  << "; nothing imported.\n";
             return 1;
         } else {
             blocks.back().second.push_back(line);
         }
     }
+    if (blocks.empty()) {
+        Say() << "import: " << label << " holds no [NAME] line; nothing imported.\n";
+        return 1;
+    }
+    std::set<std::string> seen;
     std::vector<SettingsLLEntry*> imported;
     for (auto& [name, assignments] : blocks) {
+        if (!seen.insert(name).second) {
+            Say() << "import: " << label << " names setting " << name << " twice; nothing imported.\n";
+            return 1;
+        }
         SettingsLLEntry* setting = Find(name);
         if (setting == nullptr) {
             setting = new SettingsLLEntry();
@@ -420,8 +662,8 @@ int Tool::Import(std::istream& in) {
         setting->Fields().ClearFields();
         ApplyNewSettingDefaults(*setting, "Courier New");
         setting->SetField(SettingsLLEntry::Name, name.c_str());
-        if (!Assign(*setting, assignments, 0) || !Check(*setting)) {
-            err_ << "Nothing imported (setting " << name << ").\n";
+        if (!Assign(*setting, assignments, 0, true) || !Check(*setting)) {
+            Say() << "import: nothing imported (setting " << name << ").\n";
             return 1;
         }
         imported.push_back(setting);
@@ -432,14 +674,38 @@ int Tool::Import(std::istream& in) {
     for (SettingsLLEntry* setting : imported) {
         Warn(*setting);
     }
+    Say() << imported.size() << (imported.size() == 1 ? " setting" : " settings") << " imported from "
+          << label << ".\n";
     return Changed(0);
+}
+
+int Tool::Fields(const std::vector<std::string>&, std::istream&) {
+    for (const std::string& group : FieldGroups()) {
+        out_ << "# " << group << "\n";
+        for (const FieldInfo& field : AllSettingFields()) {
+            FieldHelp help = HelpForField(field.name);
+            if (help.group != group) {
+                continue;
+            }
+            out_ << field.name << " (" << FieldKindName(field.kind);
+            if (field.minimum != FieldInfo::kNoBound) {
+                out_ << " " << field.minimum << ".." << field.maximum;
+            }
+            out_ << ")";
+            if (field.defaultText) {
+                out_ << " = " << field.defaultText;
+            }
+            out_ << ": " << help.meaning << "\n";
+        }
+    }
+    return 0;
 }
 
 // The general settings live in the machine hive. All four are written whenever one changes, so that the
 // server, which stops reading at the first missing value, sees every one of them.
-int Tool::General(const std::vector<std::string>& args) {
+int Tool::General(const std::vector<std::string>& words, std::istream&) {
     if (std::string reason = Unreadable(hive_); !reason.empty()) {
-        err_ << "Cannot read the general settings " << hive_ << ": " << reason << "; nothing was changed.\n";
+        Say() << "Cannot read the general settings " << hive_ << ": " << reason << "; nothing was changed.\n";
         return 1;
     }
     GeneralSettings values;
@@ -447,46 +713,52 @@ int Tool::General(const std::vector<std::string>& args) {
         ReadGeneralSettings(hive_, values);
         std::string& errorPath = values.errorLogDir;
         std::string& language = values.language;
-        if (args.size() == 1) {
+        if (words.empty()) {
             out_ << "ErrorPath=" << errorPath << "\nPollSecs=" << static_cast<long long>(values.pollSecs)
                  << "\nMaxInSpoolers=" << static_cast<long long>(values.maxInSpoolers)
                  << "\nLanguage=" << language << "\n";
             return 0;
         }
+        static const std::string_view kNames[] = {"ErrorPath", "PollSecs", "MaxInSpoolers", "Language"};
         bool ok = true;
-        for (size_t i = 1; i < args.size(); ++i) {
-            size_t equals = args[i].find('=');
+        for (const std::string& word : words) {
+            size_t equals = word.find('=');
             if (equals == std::string::npos) {
-                err_ << "Expected NAME=VALUE: " << args[i] << "\n";
+                Say() << "general: expected NAME=VALUE, not " << word << "\n";
                 ok = false;
                 continue;
             }
-            std::string name = args[i].substr(0, equals);
-            std::string value = args[i].substr(equals + 1);
+            std::string name = word.substr(0, equals);
+            std::string value = word.substr(equals + 1);
             long number = 0;
-            if (name == "ErrorPath") {
+            if (SameWord(name, "ErrorPath")) {
                 errorPath = value;
-            } else if (name == "Language") {
+            } else if (SameWord(name, "Language")) {
                 language = value;
-            } else if (name == "PollSecs") {
+            } else if (SameWord(name, "PollSecs")) {
                 if (StrictNumber(value, number) && number >= 1 && number <= 2419200) {
                     values.pollSecs = static_cast<double>(number);
                 } else {
-                    err_ << "PollSecs=" << value
-                         << ": expected a whole number of seconds from 1 to 2419200\n";
+                    Say() << "general: PollSecs=" << value
+                          << ": expected a whole number of seconds from 1 to 2419200\n";
                     ok = false;
                 }
-            } else if (name == "MaxInSpoolers") {
+            } else if (SameWord(name, "MaxInSpoolers")) {
                 if (StrictNumber(value, number) && number >= 0 && number <= 10000) {
                     values.maxInSpoolers = static_cast<double>(number);
                 } else {
-                    err_ << "MaxInSpoolers=" << value
-                         << ": expected a whole number from 0 to 10000 (0: no limit)\n";
+                    Say() << "general: MaxInSpoolers=" << value
+                          << ": expected a whole number from 0 to 10000 (0: no limit)\n";
                     ok = false;
                 }
             } else {
-                err_ << "Unknown general setting: " << name
-                     << " (ErrorPath, PollSecs, MaxInSpoolers, Language)\n";
+                Say() << "general: Unknown general setting: " << name;
+                if (std::string closest = ClosestName(name, kNames); !closest.empty()) {
+                    err_ << "; did you mean " << closest << "?";
+                } else {
+                    err_ << " (ErrorPath, PollSecs, MaxInSpoolers, Language)";
+                }
+                err_ << "\n";
                 ok = false;
             }
         }
@@ -494,30 +766,32 @@ int Tool::General(const std::vector<std::string>& args) {
             return 1;
         }
         if (!WriteGeneralSettings(hive_, values)) {
-            err_ << "Cannot open the general settings\n";
+            Say() << "general: cannot write the general settings " << hive_ << "\n";
             return 1;
         }
         KeepOwner(hive_);
         if (std::string problem = FolderWarning(errorPath.empty() ? "/" : errorPath); !problem.empty()) {
-            err_ << "warning: ErrorPath " << (errorPath.empty() ? "/" : errorPath) << " " << problem << "\n";
+            Say() << "warning: ErrorPath " << (errorPath.empty() ? "/" : errorPath) << " " << problem << "\n";
         }
         if (!language.empty() && FindProgramFile(folder_.path, "kelvane_" + language + ".ini").empty()) {
-            err_ << "warning: no language file kelvane_" << language << ".ini; texts stay English\n";
+            Say() << "warning: Language " << language << ": no language file kelvane_" << language
+                  << ".ini; texts stay English\n";
         }
         return Changed(0);
     } catch (const std::exception& e) {
-        err_ << e.what() << "\n";
+        Say() << "general: " << e.what() << "\n";
         return 1;
     }
 }
 
-int Tool::CheckAll() {
-    int problems = 0;
+// Every problem is counted once, and the summary names how many settings have one.
+int Tool::CheckAll(const std::vector<std::string>&, std::istream&) {
+    int generalProblems = 0;
     out_ << "Program folder " << folder_.path << " (" << folder_.source << "), server user " << Account().name
          << "\n";
     if (std::string reason = Unreadable(hive_); !reason.empty()) {
-        err_ << "Cannot read the general settings " << hive_ << ": " << reason << "\n";
-        ++problems;
+        Say() << "Cannot read the general settings " << hive_ << ": " << reason << "\n";
+        ++generalProblems;
     } else {
         std::string errorPath;
         try {
@@ -525,239 +799,64 @@ int Tool::CheckAll() {
             if (registry.OpenKey(GeneralSettings::kMachineKey, false)) {
                 errorPath = registry.ReadString("ErrorPath");
                 if (!registry.ValueExists("PollSecs")) {
-                    err_ << "warning: the general settings have no PollSecs; the server polls every second\n";
-                    ++problems;
+                    Say()
+                        << "warning: the general settings have no PollSecs; the server polls every second\n";
+                    ++generalProblems;
                 }
             }
         } catch (const std::exception& e) {
-            err_ << "general settings: " << e.what() << "\n";
-            ++problems;
+            Say() << "general settings: " << e.what() << "\n";
+            ++generalProblems;
         }
         std::string folder = errorPath.empty() ? "/" : errorPath;
         if (std::string problem = FolderWarning(folder); !problem.empty()) {
-            err_ << "warning: ErrorPath " << folder << " " << problem << "\n";
-            ++problems;
+            Say() << "warning: ErrorPath " << folder << " " << problem << "\n";
+            ++generalProblems;
         }
     }
-    if (!Load()) {
-        return 1;
-    }
-    int count = 0;
-    settings_.Rewind();
     std::vector<SettingsLLEntry*> all;
+    settings_.Rewind();
     while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
         all.push_back(setting);
     }
+    int problems = 0;
+    int settingsWithProblems = 0;
     for (SettingsLLEntry* setting : all) {
-        ++count;
-        if (!Check(*setting)) {
-            err_ << "(setting " << setting->GetField(SettingsLLEntry::Name) << ")\n";
-            ++problems;
-        }
+        int found = Check(*setting) ? 0 : 1;
+        std::string name = setting->GetField(SettingsLLEntry::Name);
         for (const FieldInfo& field : AllSettingFields()) {
             if (!setting->Fields().FindField(field.id)) {
                 continue;
             }
             std::string value = setting->GetField(field.id);
-            if (std::string_view problem = CheckFieldValue(field, value); !problem.empty()) {
-                err_ << "setting " << setting->GetField(SettingsLLEntry::Name) << ": " << field.name << "="
-                     << value << ": " << problem << "\n";
-                ++problems;
+            if (std::string problem = ValueProblem(field, value); !problem.empty()) {
+                SaySetting(name) << field.name << "=" << value << ": " << problem << "\n";
+                ++found;
             }
         }
-        problems += Warn(*setting);
+        found += Warn(*setting);
+        problems += found;
+        settingsWithProblems += found > 0;
     }
-    if (problems == 0) {
-        out_ << "No problems found in " << count << (count == 1 ? " setting.\n" : " settings.\n");
+    auto settings = [](size_t count) { return count == 1 ? " setting" : " settings"; };
+    if (problems == 0 && generalProblems == 0) {
+        out_ << "No problems found in " << all.size() << settings(all.size()) << ".\n";
         return 0;
     }
-    out_ << problems << (problems == 1 ? " problem" : " problems") << " found in " << count
-         << (count == 1 ? " setting.\n" : " settings.\n");
+    int total = problems + generalProblems;
+    out_ << total << (total == 1 ? " problem" : " problems") << " found";
+    if (problems > 0) {
+        out_ << " in " << settingsWithProblems << settings(settingsWithProblems) << " of " << all.size();
+    }
+    if (generalProblems > 0) {
+        out_ << (problems > 0 ? " and" : " in") << " the general settings";
+    }
+    out_ << ".\n";
     return 1;
 }
 
-int Tool::Queue(const std::vector<std::string>& args) {
-    bool json = false;
-    std::vector<std::string> words;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else {
-            words.push_back(args[i]);
-        }
-    }
-    std::string command = words.empty() ? "list" : words[0];
-    static const std::set<std::string> kCommands{"list", "pause", "resume", "remove"};
-    if (!kCommands.count(command)) {
-        err_ << "kelvane-settings: unknown queue command: " << command << "\n" << Try();
-        return 2;
-    }
-    if ((command == "list" && words.size() > 1) || (command != "list" && words.size() != 2)) {
-        err_ << "kelvane-settings: queue " << command
-             << (command == "list" ? " takes no row" : " needs a row id or all") << "\n"
-             << Try();
-        return 2;
-    }
-    std::string request = "queue " + command + (words.size() > 1 ? " " + words[1] : "");
-    QString answer;
-    std::string server = folder_.ServerName();
-    if (!SingleInstance::Ask(QString::fromStdString(request), answer, QString::fromStdString(server))) {
-        err_ << "No server is running for the program folder " << folder_.path << " (nobody answers on "
-             << server << ").\n";
-        return 1;
-    }
-    QJsonObject reply = QJsonDocument::fromJson(answer.toUtf8()).object();
-    if (json) {
-        out_ << answer.toStdString() << "\n";
-    }
-    if (!reply.value("ok").toBool()) {
-        err_ << "kelvane-settings: " << reply.value("error").toString().toStdString() << "\n";
-        return 1;
-    }
-    if (json) {
-        return 0;
-    }
-    if (command != "list") {
-        int done = reply.value("done").toInt();
-        std::string past = command == "pause" ? "paused" : command == "resume" ? "resumed" : "removed";
-        out_ << done << (done == 1 ? " row " : " rows ") << past << ".\n";
-        return 0;
-    }
-    static const char* kKeys[] = {"id", "type", "file", "folder", "setting", "status", "time"};
-    std::vector<std::vector<std::string>> table{
-        {"ID", "TYPE", "FILE", "FOLDER", "SETTING", "STATUS", "TIME"}};
-    for (const QJsonValue& value : reply.value("rows").toArray()) {
-        QJsonObject row = value.toObject();
-        std::vector<std::string> cells;
-        for (const char* key : kKeys) {
-            QJsonValue cell = row.value(key);
-            cells.push_back(cell.isDouble() ? std::to_string(cell.toInteger())
-                                            : cell.toString().toStdString());
-        }
-        table.push_back(cells);
-    }
-    if (table.size() == 1) {
-        out_ << "The queue is empty.\n";
-        return 0;
-    }
-    std::vector<size_t> widths(table[0].size(), 0);
-    for (const auto& row : table) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
-        }
-    }
-    for (const auto& row : table) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) {
-                line += std::string(widths[i] - row[i].size() + 2, ' ');
-            }
-        }
-        out_ << line << "\n";
-    }
-    return 0;
-}
-
-int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
-    if (args.empty()) {
-        err_ << "kelvane-settings: no command given\n" << Try();
-        return 2;
-    }
-    const std::string& command = args[0];
-    if (command == "fields") {
-        for (const std::string& group : FieldGroups()) {
-            out_ << "# " << group << "\n";
-            for (const FieldInfo& field : AllSettingFields()) {
-                FieldHelp help = HelpForField(field.name);
-                if (help.group != group) {
-                    continue;
-                }
-                out_ << field.name << " (" << FieldKindName(field.kind);
-                if (field.minimum != FieldInfo::kNoBound) {
-                    out_ << " " << field.minimum << ".." << field.maximum;
-                }
-                out_ << ")";
-                if (field.defaultText) {
-                    out_ << " = " << field.defaultText;
-                }
-                out_ << ": " << help.meaning << "\n";
-            }
-        }
-        return 0;
-    }
-    if (command == "general") {
-        return General(args);
-    }
-    if (command == "check") {
-        return CheckAll();
-    }
-    if (command == "queue") {
-        return Queue(args);
-    }
-    static const std::set<std::string> kNamed{"show", "add", "set", "remove"};
-    static const std::set<std::string> kWhole{"list", "export", "import"};
-    if (!kNamed.count(command) && !kWhole.count(command)) {
-        err_ << "kelvane-settings: unknown command: " << command << "\n" << Try();
-        return 2;
-    }
-    if (kNamed.count(command) && args.size() < 2) {
-        err_ << "kelvane-settings: " << command << " needs a setting name\n" << Try();
-        return 2;
-    }
-    if (command == "set" && args.size() < 3) {
-        err_ << "kelvane-settings: set needs FIELD=VALUE after the setting name\n" << Try();
-        return 2;
-    }
-    if (!Load()) {
-        return 1;
-    }
-    if (command == "list" || command == "export") {
-        settings_.Rewind();
-        while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
-            if (command == "list") {
-                out_ << setting->GetField(SettingsLLEntry::Name) << "\n";
-            } else {
-                out_ << "[" << setting->GetField(SettingsLLEntry::Name) << "]\n";
-                Show(*setting);
-                out_ << "\n";
-            }
-        }
-        return 0;
-    }
-    if (command == "import") {
-        return Import(in);
-    }
-    const std::string& name = args[1];
-    if (command == "add") {
-        auto* setting = new SettingsLLEntry();
-        ApplyNewSettingDefaults(*setting, "Courier New");
-        setting->SetField(SettingsLLEntry::Name, name.c_str());
-        settings_.Append(setting);
-        if (!Assign(*setting, args, 2) || !Check(*setting) || !Save()) {
-            return 1;
-        }
-        Warn(*setting);
-        return Changed(0);
-    }
-    SettingsLLEntry* setting = Find(name);
-    if (!setting) {
-        err_ << "No setting named " << name << "\n";
-        return 1;
-    }
-    if (command == "show") {
-        Show(*setting);
-        return 0;
-    }
-    if (command == "set") {
-        if (!Assign(*setting, args, 2) || !Check(*setting) || !Save()) {
-            return 1;
-        }
-        Warn(*setting);
-        return Changed(0);
-    }
-    settings_.Remove(setting, true);
-    return Changed(Save() ? 0 : 1);
+int Tool::Queue(const std::vector<std::string>& words, std::istream&) {
+    return RunQueueCommand(words, folder_, out_, err_);
 }
 
 }  // namespace
@@ -766,17 +865,25 @@ int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& f
                     std::ostream& out, std::ostream& err) {
     std::vector<std::string> rest = args;
     ProgramFolder chosen = folder;
-    if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h" || rest[0] == "help")) {
+    if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h" || SameWord(rest[0], "help"))) {
+        if (rest.size() > 1) {
+            err << "kelvane-settings: " << rest[0] << ": unexpected argument " << rest[1] << "\n" << kTry;
+            return 2;
+        }
         out << kUsage;
         return 0;
     }
     if (!rest.empty() && (rest[0] == "--version" || rest[0] == "-V")) {
+        if (rest.size() > 1) {
+            err << "kelvane-settings: " << rest[0] << ": unexpected argument " << rest[1] << "\n" << kTry;
+            return 2;
+        }
         out << VersionText("kelvane-settings");
         return 0;
     }
     if (!rest.empty() && (rest[0] == "--program-folder" || rest[0] == "--folder")) {
         if (rest.size() < 2 || rest[1].empty()) {
-            err << "kelvane-settings: " << rest[0] << " needs a folder\n" << Try();
+            err << "kelvane-settings: " << rest[0] << " needs a folder\n" << kTry;
             return 2;
         }
         chosen = ChooseProgramFolder(rest[1], nullptr, "", "");
@@ -786,7 +893,7 @@ int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& f
         rest.erase(rest.begin());
     }
     if (!rest.empty() && rest[0].size() > 1 && rest[0][0] == '-') {
-        err << "kelvane-settings: unknown option: " << rest[0] << "\n" << Try();
+        err << "kelvane-settings: unknown option: " << rest[0] << "\n" << kTry;
         return 2;
     }
     Tool tool(chosen, out, err);

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <cstdlib>
+
 std::vector<std::string> InstalledPrinters() {
     std::vector<std::string> names;
     cups_dest_t* dests = nullptr;
@@ -67,10 +69,36 @@ bool CountSpoolJobs(const std::string& printerName, int& jobCount) {
 }
 
 bool SchedulerReachable() {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    http_t* http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
     if (http == nullptr) {
         return false;
     }
     httpClose(http);
     return true;
+}
+
+PrinterReadiness CupsPrinterReadiness(const std::string& printerName) {
+    http_t* http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (http == nullptr) {
+        return PrinterReadiness::SchedulerDown;
+    }
+    cups_dest_t* dest = cupsGetNamedDest(http, printerName.empty() ? nullptr : printerName.c_str(), nullptr);
+    if (dest == nullptr && !printerName.empty()) {
+        dest = cupsGetNamedDest(http, nullptr, nullptr);  // an unknown name prints on the default
+    }
+    PrinterReadiness readiness = PrinterReadiness::Ready;
+    if (dest != nullptr) {
+        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+        if (accepting != nullptr && std::string(accepting) == "false") {
+            readiness = PrinterReadiness::Rejecting;
+        } else if (state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED) {
+            readiness = PrinterReadiness::Stopped;
+        }
+        cupsFreeDests(1, dest);
+    }
+    httpClose(http);
+    return readiness;
 }

@@ -29,5 +29,18 @@ bool CountSpoolJobs(const std::string& printerName, int& jobCount);
 
 // True when the CUPS scheduler that this process talks to (CUPS_SERVER, client.conf, else the local
 // socket) accepts a connection. A scheduler that is down is not the same as a printer it does not know:
-// jobs for a CUPS printer wait for it instead of going to the default printer.
+// jobs for a CUPS printer wait for it instead of going to the default printer. (CUPS reports a refused
+// connection as an internal error, so a failed request alone does not tell.)
 bool SchedulerReachable();
+
+// Whether a CUPS destination can take a job now, as its scheduler says.
+enum class PrinterReadiness {
+    Ready,          // accepting and not stopped, or no destination at all (not this question)
+    SchedulerDown,  // the scheduler cannot be reached
+    Stopped,        // the queue is stopped: the scheduler would hold the job
+    Rejecting,      // the queue does not accept jobs
+};
+
+// The readiness of the CUPS destination `printerName`; an empty name, and a name the scheduler does not know,
+// ask about the default destination, as printing on them would use it. One connection to the scheduler.
+PrinterReadiness CupsPrinterReadiness(const std::string& printerName);

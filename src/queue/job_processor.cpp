@@ -9,7 +9,6 @@
 #include "core/dyn_string.h"
 #include "engines/job/engine_table.h"
 #include "engines/job/print_output.h"
-#include "platform/printers.h"
 #include "platform/stop_request.h"
 #include "queue/locked_name.h"
 
@@ -41,22 +40,18 @@ JobProcessor::JobProcessor(Controller& controller)
               context.programFolder = controller.StorageLocations().programFolder;
               return PrintQueuedFile(context, type, setting, lockedPath, displayPath);
           },
-          Retry{}, SchedulerReachable) {}
+          Retry{}) {}
 
 JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print,
-                           Retry retry, SchedulerProbe schedulerProbe)
-    : controller_(controller),
-      hasEngine_(std::move(hasEngine)),
-      print_(std::move(print)),
-      retry_(retry),
-      schedulerProbe_(schedulerProbe ? std::move(schedulerProbe) : SchedulerProbe(SchedulerReachable)) {}
+                           Retry retry)
+    : controller_(controller), hasEngine_(std::move(hasEngine)), print_(std::move(print)), retry_(retry) {}
 
 void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
     if (calledFromEMailStep && controller_.ProcessingBusy()) {
         return;
     }
     BusyFlag busy = controller_.ProcessingPass();
-    schedulerCheckedThisPass_ = false;
+    waitedThisPass_.clear();
 
     QueueModel& queue = controller_.Queue();
     const int maxInSpoolers = controller_.MaxInSpoolers();
@@ -111,20 +106,15 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         JobOutcome outcome = JobOutcome::Printed;
         if (print) {
             const std::string printerName = setting->GetField(type->printer);
-            if (!PrinterReachable(printerName)) {
-                ++index;  // waits, locked and queued, for the scheduler to come back
+            if (WaitsThisPass(printerName)) {
+                ++index;  // waits, locked and queued, for its printer
                 continue;
             }
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
-            outcome = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
-            if (outcome == JobOutcome::Failed && PrintOutput::NeedsScheduler(printerName)) {
-                // A scheduler that went away during the job is not the file's fault.
-                schedulerCheckedThisPass_ = false;
-                if (!PrinterReachable(printerName)) {
-                    outcome = JobOutcome::Waiting;
-                }
-            }
+            const JobResult result = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
+            NoteWaiting(printerName, result);
+            outcome = result.outcome;
             // The user may have removed or reordered rows while the engine let the message loop run.
             setting = controller_.SettingsList().FindByName(row.settings.c_str());
         }
@@ -207,24 +197,39 @@ void JobProcessor::SetAside(const QueueRow& row, const std::string& lockedPath, 
     controller_.Errors().WriteErrorLine(why, placed.c_str());
 }
 
-bool JobProcessor::PrinterReachable(const std::string& printerName) {
+bool JobProcessor::WaitsThisPass(const std::string& printerName) const {
     if (!PrintOutput::NeedsScheduler(printerName)) {
-        return true;
+        return false;
     }
-    if (!schedulerCheckedThisPass_) {
-        schedulerCheckedThisPass_ = true;
-        bool reachable = ProbeScheduler();
-        if (reachable == schedulerDown_) {
-            schedulerDown_ = !reachable;
-            controller_.Errors().WriteErrorLine(
-                reachable ? "The print scheduler can be reached again; waiting jobs are printed."
-                          : "The print scheduler cannot be reached; jobs for its printers wait in the queue.",
-                printerName.c_str());
-        }
-    }
-    return !schedulerDown_;
+    return (schedulerDown_ && waitedThisPass_.count("")) ||
+           (waitingPrinters_.count(printerName) && waitedThisPass_.count(printerName));
 }
 
-bool JobProcessor::ProbeScheduler() {
-    return schedulerProbe_();
+void JobProcessor::NoteWaiting(const std::string& printerName, const JobResult& result) {
+    ErrorReporter& errors = controller_.Errors();
+    const char* detail = printerName.c_str();
+    if (result.outcome == JobOutcome::Waiting && result.waitReason == WaitReason::SchedulerDown) {
+        waitedThisPass_.insert("");
+        if (!schedulerDown_) {
+            schedulerDown_ = true;
+            errors.WriteErrorLine(
+                "The print scheduler cannot be reached; jobs for its printers wait in the queue.", detail);
+        }
+        return;
+    }
+    if (schedulerDown_ && PrintOutput::NeedsScheduler(printerName)) {
+        schedulerDown_ = false;
+        errors.WriteErrorLine("The print scheduler can be reached again; waiting jobs are printed.", detail);
+    }
+    if (result.outcome == JobOutcome::Waiting) {
+        waitedThisPass_.insert(printerName);
+        if (waitingPrinters_.insert(printerName).second) {
+            errors.WriteErrorLine(result.waitReason == WaitReason::PrinterStopped
+                                      ? "The printer is stopped; its jobs wait in the queue."
+                                      : "The printer does not accept jobs; its jobs wait in the queue.",
+                                  detail);
+        }
+    } else if (waitingPrinters_.erase(printerName) != 0) {
+        errors.WriteErrorLine("The printer takes jobs again; its waiting jobs are printed.", detail);
+    }
 }

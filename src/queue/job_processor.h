@@ -5,25 +5,26 @@
 // Every job ends in one recorded state. Only a printed file is moved or deleted and logged as printed. A
 // file that failed, and a printed file that cannot reach its destination folder, is set aside into the
 // collection folder's "failed" folder with an error line saying where, so that it is neither lost nor
-// printed twice. A job for a CUPS printer waits in the queue while the scheduler cannot be reached.
+// printed twice. The job's result alone decides (engines/job/job_result.h): a job whose CUPS printer cannot
+// take it now (scheduler down, queue stopped or rejecting) waits in the queue, with one error line when its
+// printer starts waiting and one when it prints again.
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 
-#include "engines/job/job_outcome.h"
+#include "engines/job/job_result.h"
 #include "queue/controller.h"
 #include "settings/file_types.h"
 
 class JobProcessor {
   public:
     // Prints one locked file; `footerOn` is the type's file-name footer setting.
-    using PrintFunction = std::function<JobOutcome(const FileType& type, SettingsLLEntry& setting,
-                                                   const std::string& lockedPath,
-                                                   const std::string& displayPath, bool footerOn)>;
+    using PrintFunction =
+        std::function<JobResult(const FileType& type, SettingsLLEntry& setting, const std::string& lockedPath,
+                                const std::string& displayPath, bool footerOn)>;
     using HasEngineFunction = std::function<bool(const FileType& type, SettingsLLEntry& setting)>;
-    // True when the print scheduler accepts connections.
-    using SchedulerProbe = std::function<bool()>;
 
     struct Retry {
         int attempts = 60;
@@ -32,8 +33,7 @@ class JobProcessor {
 
     // Prints through the print engines.
     explicit JobProcessor(Controller& controller);
-    JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print, Retry retry,
-                 SchedulerProbe schedulerProbe = {});
+    JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print, Retry retry);
 
     // Works through the queue. Ends early, between two jobs, when a stop is requested (StopRequested()).
     void ProcessJobs(bool calledFromEMailStep);
@@ -45,16 +45,18 @@ class JobProcessor {
                         const std::string& lockedPath);
     // Moves the locked file into the collection folder's "failed" folder with an error line saying where.
     void SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
-    // Whether a job for `printerName` can go to its printer now; asks the scheduler at most once per pass
-    // while it answers, and writes one error line when it goes away and one when it is back.
-    bool PrinterReachable(const std::string& printerName);
-    bool ProbeScheduler();
+    // True when a job for `printerName` waits without being tried: its printer, or the scheduler of every
+    // CUPS printer, already made a job wait in this pass.
+    bool WaitsThisPass(const std::string& printerName) const;
+    // Keeps the waiting printers up to date with a job's result for `printerName`: one error line when a
+    // printer (or the scheduler) starts making jobs wait, one when a job for it no longer waits.
+    void NoteWaiting(const std::string& printerName, const JobResult& result);
 
     Controller& controller_;
     HasEngineFunction hasEngine_;
     PrintFunction print_;
     Retry retry_;
-    SchedulerProbe schedulerProbe_;
     bool schedulerDown_ = false;
-    bool schedulerCheckedThisPass_ = false;
+    std::set<std::string> waitingPrinters_;  // stopped or rejecting, by the setting's printer name
+    std::set<std::string> waitedThisPass_;   // printer names; "" for the scheduler
 };

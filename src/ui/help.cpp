@@ -22,9 +22,20 @@ QUrl HelpUrl(const LocaleInfo& locale, int context) {
     return url;
 }
 
-void OpenHelp(const LocaleInfo& locale, int context) {
+bool OpenHelp(const LocaleInfo& locale, int context, const UserPrompts& prompts) {
     QUrl url = HelpUrl(locale, context);
-    if (!url.isEmpty()) {
-        QDesktopServices::openUrl(url);
+    QString problem;
+    if (url.isEmpty()) {
+        problem = QString("There is no help file %1 in the program folder or the installation.")
+                      .arg(QFileInfo(QString::fromUtf8(locale.HelpFile())).fileName());
+    } else if (!QDesktopServices::openUrl(url)) {
+        problem = QString("The desktop could not open the help file %1.").arg(url.toLocalFile());
     }
+    if (problem.isEmpty()) {
+        return true;
+    }
+    if (prompts.message) {
+        prompts.message("Help", problem, QMessageBox::Warning);
+    }
+    return false;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "ui/user_prompts.h"
+
 class LocaleInfo;
 
 // The help file to open: the one the locale chose in the program folder. The one place that decides
@@ -15,5 +17,6 @@ QString HelpFilePath(const LocaleInfo& locale);
 // no help file.
 QUrl HelpUrl(const LocaleInfo& locale, int context);
 
-// Opens HelpUrl in the desktop's browser; without a help file nothing happens.
-void OpenHelp(const LocaleInfo& locale, int context);
+// Opens HelpUrl in the desktop's browser. When there is no help file, or the desktop cannot open it, says
+// so through `prompts` and returns false.
+bool OpenHelp(const LocaleInfo& locale, int context, const UserPrompts& prompts);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "engines/job/file_bytes.h"
+#include "platform/stop_request.h"
 #include "queue/controller.h"
 #include "queue/locked_name.h"
 #include "ui/help.h"
@@ -160,6 +161,15 @@ void MainWindow::BuildQueueView() {
     // Sorting is done here rather than by the view's own sorting, which would sort once more whenever the
     // view is set up and would let the Settings column sort.
     connect(header, &QHeaderView::sectionClicked, this, &MainWindow::pzlCurrentColumnClick);
+    // Columns grow to show what new rows hold (a long file or folder name), never below the designed width.
+    connect(&controller_.Queue(), &QAbstractItemModel::rowsInserted, this, [this] {
+        QHeaderView* view = pzlCurrent_->header();
+        for (int column = 0; column < QueueRow::kColumnCount; ++column) {
+            int before = view->sectionSize(column);
+            pzlCurrent_->resizeColumnToContents(column);
+            view->resizeSection(column, std::max({before, kColumnWidths[column], view->sectionSize(column)}));
+        }
+    });
 }
 
 void MainWindow::BuildPanel() {
@@ -387,7 +397,7 @@ void MainWindow::btnCloseClick() {
 }
 
 void MainWindow::btnHelpClick() {
-    OpenHelp(controller_.Locale(), 0);
+    OpenHelp(controller_.Locale(), 0, prompts_);
 }
 
 void MainWindow::SetPrompts(Prompts prompts) {
@@ -469,6 +479,16 @@ void MainWindow::pzlCurrentColumnClick(int column) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing ends the server: with files waiting, that is asked first.
+    if (int queued = controller_.Queue().rowCount();
+        queued > 0 && !StopRequested() &&
+        !prompts_.confirm(Text("txtCloseWithQueuedFiles",
+                               "%1 files are still queued. They keep their locked names and print at the "
+                               "next start. Quit anyway?")
+                              .arg(queued))) {
+        event->ignore();
+        return;
+    }
     controller_.FormClose();
     trayIcon_->hide();
     event->accept();

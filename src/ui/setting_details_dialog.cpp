@@ -668,7 +668,7 @@ void SettingDetailsDialog::Build(const Sources& sources) {
     auto* f1 = new QAction(this);
     f1->setShortcut(Qt::Key_F1);
     f1->setShortcutContext(Qt::WindowShortcut);
-    connect(f1, &QAction::triggered, this, [this] { OpenHelp(locale_, CurrentHelpContext()); });
+    connect(f1, &QAction::triggered, this, [this] { OpenHelp(locale_, CurrentHelpContext(), prompts_); });
     addAction(f1);
 }
 
@@ -806,7 +806,7 @@ void SettingDetailsDialog::btnOkClick() {
 }
 
 void SettingDetailsDialog::btnHelpClick() {
-    OpenHelp(locale_, 200);
+    OpenHelp(locale_, 200, prompts_);
 }
 
 int SettingDetailsDialog::CurrentHelpContext() const {

@@ -210,7 +210,7 @@ void SettingsDialog::Build() {
     f1->setShortcut(Qt::Key_F1);
     f1->setShortcutContext(Qt::WindowShortcut);
     connect(f1, &QAction::triggered, this,
-            [this] { OpenHelp(controller_.Locale(), pages_->currentIndex() == 0 ? 100 : 200); });
+            [this] { OpenHelp(controller_.Locale(), pages_->currentIndex() == 0 ? 100 : 200, prompts_); });
     addAction(f1);
 }
 
@@ -379,7 +379,7 @@ void SettingsDialog::btnOkClick() {
 }
 
 void SettingsDialog::btnHelpClick() {
-    OpenHelp(controller_.Locale(), 100);
+    OpenHelp(controller_.Locale(), 100, prompts_);
 }
 
 void SettingsDialog::done(int result) {

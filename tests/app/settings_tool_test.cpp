@@ -26,6 +26,39 @@ class SettingsToolTest : public ::testing::Test {
         return RunSettingsTool(args, folder_, in, out_, err_);
     }
 
+    // Runs the tool in a child process as the account nobody (only root can), returning its exit code and
+    // its standard error in `message`.
+    int RunAsNobody(const std::vector<std::string>& args, const std::string& input, std::string& message) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            return -1;
+        }
+        pid_t child = ::fork();
+        if (child < 0) {
+            return -1;
+        }
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(99);
+            }
+            int result = Run(args, input);
+            std::string text = err_.str();
+            ssize_t written = ::write(pipeFds[1], text.data(), text.size());
+            ::_exit(written < 0 ? 98 : result);
+        }
+        ::close(pipeFds[1]);
+        char buffer[4096];
+        ssize_t length;
+        while ((length = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+            message.append(buffer, static_cast<size_t>(length));
+        }
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     TempDir dir_{"kelvane-tool"};
     std::string folder_;
     std::ostringstream out_, err_;
@@ -74,7 +107,7 @@ TEST_F(SettingsToolTest, RefusesWhatTheDialogRefuses) {
         {{"set", "Office", "EmlUseSpecificDir=1", "EmlSpecificDir=/SRV/IN"},
          "Collection folder and email source must be different!"},
         {{"set", "Office", "UseJobs=1", "EMail=1"}, "UseJobs and EMail cannot both be set"},
-        {{"set", "Office", "NoSuchField=1"}, "Unknown field: NoSuchField"},
+        {{"set", "Office", "NoSuchField=1"}, "unknown field NoSuchField"},
         {{"set", "Office", "BmpWidth=5"}, "number out of range"},
         {{"set", "Office", "TifSkipPages=some"}, "expected none, odd, even or short"},
         {{"set", "Office", "PngMoveDir=/srv/in/"},
@@ -97,14 +130,28 @@ TEST_F(SettingsToolTest, ExportAndImportRoundTrip) {
     std::string exported = out_.str();
 
     fs::remove(folder_ + "davodavovi.dat");
-    EXPECT_EQ(Run({"import"}, exported), 0) << err_.str();
+    EXPECT_EQ(Run({"import", "-"}, exported), 0) << err_.str();
     EXPECT_EQ(Run({"export"}), 0);
     EXPECT_EQ(out_.str(), exported);
 
-    EXPECT_EQ(Run({"import"}, "[A]\nPath=/changed\n[C]\nPath=/c\n"), 0);
+    EXPECT_EQ(Run({"import", "-"}, "[A]\nPath=/changed\n[C]\nPath=/c\n"), 0);
     EXPECT_EQ(Run({"list"}), 0);
     EXPECT_EQ(out_.str(), "A\nB\nC\n");
-    EXPECT_EQ(Run({"import"}, "[A]\nBmpWidth=1\n"), 1);
+    EXPECT_EQ(Run({"import", "-"}, "[A]\nBmpWidth=1\n"), 1);
+
+    // A renamed section in a file, even with the Name= line of an older export, adds a setting of that
+    // name with the same fields.
+    std::string renamed = exported;
+    renamed.replace(renamed.find("[A]"), 3, "[Office]\nName=A");
+    std::ofstream(folder_ + "export.txt") << renamed;
+    EXPECT_EQ(Run({"import", folder_ + "export.txt"}), 0) << err_.str();
+    EXPECT_NE(err_.str().find("2 settings imported from " + folder_ + "export.txt"), std::string::npos);
+    EXPECT_EQ(Run({"list"}), 0);
+    EXPECT_EQ(out_.str(), "A\nB\nC\nOffice\n");
+    EXPECT_EQ(Run({"show", "Office"}), 0);
+    for (const char* line : {"Name=Office\n", "Path=/a\n", "JpgPrintMode=5\n"}) {
+        EXPECT_NE(out_.str().find(line), std::string::npos) << line << out_.str();
+    }
 }
 
 TEST_F(SettingsToolTest, GeneralSettingsAreWrittenTogether) {
@@ -116,46 +163,97 @@ TEST_F(SettingsToolTest, GeneralSettingsAreWrittenTogether) {
     EXPECT_NE(out_.str().find("kelvane-settings"), std::string::npos);
 }
 
-// What an administrator reads: exit code, the stream, and a line that names the problem.
-TEST_F(SettingsToolTest, MessagesAndExitCodes) {
+// What an administrator reads: the exit code and how the message begins. Every message on standard error
+// starts with the program's name; a folder without a settings data file is an error for every command that
+// reads one.
+TEST_F(SettingsToolTest, CommandLinesExitCodesAndMessages) {
+    const std::string wrong = folder_ + "wrong/";
+    fs::create_directory(wrong);
     struct Case {
         std::vector<std::string> args;
         int code;
-        bool onOut;
-        std::string text;
+        std::string begins;  // on standard error; on standard output for a command that succeeds
     } cases[] = {
-        {{"--version"}, 0, true, std::string("kelvane-settings (Kelvane Pro) ") + KELVANE_VERSION + "\n"},
-        {{"--help"}, 0, true, "queue pause|resume|remove ID|all"},
-        {{}, 2, false, "kelvane-settings: no command given\n"},
-        {{"frobnicate"}, 2, false, "kelvane-settings: unknown command: frobnicate\n"},
-        {{"--bogus", "list"}, 2, false, "kelvane-settings: unknown option: --bogus\n"},
-        {{"show"}, 2, false, "kelvane-settings: show needs a setting name\n"},
-        {{"set", "Office"}, 2, false, "set needs FIELD=VALUE"},
-        {{"--program-folder"}, 2, false, "--program-folder needs a folder"},
+        {{"--version"}, 0, std::string("kelvane-settings (Kelvane Pro) ") + KELVANE_VERSION + "\n"},
+        {{"--help"}, 0, "Usage: kelvane-settings [--program-folder DIR] COMMAND"},
+        {{}, 2, "kelvane-settings: no command given\n"},
+        {{"frobnicate"}, 2, "kelvane-settings: unknown command: frobnicate\n"},
+        {{"lsit"}, 2, "kelvane-settings: unknown command: lsit; did you mean list?"},
+        {{"--bogus", "list"}, 2, "kelvane-settings: unknown option: --bogus\n"},
+        {{"--help", "me"}, 2, "kelvane-settings: --help: unexpected argument me"},
+        {{"show"}, 2, "kelvane-settings: show needs a setting name"},
+        {{"set", "Office"}, 2, "kelvane-settings: set needs FIELD=VALUE after the setting name"},
+        {{"list", "extra"}, 2, "kelvane-settings: list: unexpected argument extra"},
+        {{"list", "--json"}, 2, "kelvane-settings: list: unknown option --json"},
+        {{"remove", "A", "B"}, 2, "kelvane-settings: remove: unexpected argument B"},
+        {{"import"}, 2, "kelvane-settings: import needs FILE"},
+        {{"import", "a", "b"}, 2, "kelvane-settings: import: unexpected argument b"},
+        {{"--program-folder"}, 2, "kelvane-settings: --program-folder needs a folder"},
+        {{"--program-folder", wrong, "list"}, 1, "kelvane-settings: no settings data file " + wrong},
+        {{"--program-folder", wrong, "check"}, 1, "kelvane-settings: no settings data file"},
+        {{"--program-folder", wrong, "export"}, 1, "kelvane-settings: no settings data file"},
+        {{"--program-folder", wrong, "show", "Office"}, 1, "kelvane-settings: no settings data file"},
+        {{"--program-folder", wrong, "set", "Office", "Path=/x"}, 1, "kelvane-settings: no settings data"},
+        {{"--program-folder", wrong, "remove", "Office"}, 1, "kelvane-settings: no settings data file"},
+        {{"import", folder_ + "missing.txt"}, 1, "kelvane-settings: import: cannot read " + folder_},
+        {{"import", "-"}, 1, "kelvane-settings: import: standard input holds no [NAME] line"},
         {{"general", "PollSecs=0", "MaxInSpoolers=lots"},
          1,
-         false,
-         "PollSecs=0: expected a whole number of seconds from 1 to 2419200\n"
-         "MaxInSpoolers=lots: expected a whole number from 0 to 10000 (0: no limit)\n"},
-        {{"general", "PollSecs=5x"}, 1, false, "PollSecs=5x: expected a whole number of seconds"},
-        {{"general", "Colour=red"}, 1, false, "Unknown general setting: Colour (ErrorPath, PollSecs"},
-        {{"add", "Office", "BmpWidth=5", "TifColor=maybe"}, 1, false, "BmpWidth=5: number out of range"},
-        {{"fields"}, 0, true, "TifMoveDir (folder) = : where a printed file goes; empty: it is deleted\n"},
-        {{"fields"}, 0, true, "MaxDeskew (integer 0..15) = 0: largest deskew angle"},
-        {{"queue", "frob"}, 2, false, "unknown queue command: frob"},
-        {{"queue", "pause"}, 2, false, "queue pause needs a row id or all"},
-        {{"queue"}, 1, false, "No server is running for the program folder " + folder_},
+         "kelvane-settings: general: PollSecs=0: expected a whole number of seconds from 1 to 2419200\n"
+         "kelvane-settings: general: MaxInSpoolers=lots: expected a whole number from 0 to 10000 (0: no "
+         "limit)\n"},
+        {{"general", "PollSecs=5x"}, 1, "kelvane-settings: general: PollSecs=5x: expected a whole number"},
+        {{"general", "Colour=red"},
+         1,
+         "kelvane-settings: general: Unknown general setting: Colour (ErrorPath"},
+        {{"general", "PolSecs=5"},
+         1,
+         "kelvane-settings: general: Unknown general setting: PolSecs; did you "
+         "mean PollSecs?"},
+        {{"add", "Office", "BmpWidth=5", "TifColor=maybe"},
+         1,
+         "kelvane-settings: setting Office: BmpWidth=5: number out of range (10 to 2100)\n"
+         "kelvane-settings: setting Office: TifColor=maybe: expected yes or no"},
+        {{"add", "Office", "TifPrinterr=NONE"},
+         1,
+         "kelvane-settings: setting Office: unknown field TifPrinterr; did you mean TifPrinter?"},
+        {{"add", "Office", "Colour=1"}, 1, "kelvane-settings: setting Office: unknown field Colour (kelvane"},
+        {{"add", "Office", "Path"}, 1, "kelvane-settings: setting Office: expected FIELD=VALUE, not Path"},
+        {{"queue", "frob"}, 2, "kelvane-settings: unknown queue command: frob"},
+        {{"queue", "pause"}, 2, "kelvane-settings: queue pause needs a row id or all"},
+        {{"queue"}, 1, "kelvane-settings: no server is running for the program folder " + folder_},
     };
     for (const Case& c : cases) {
-        std::string label =
-            c.args.empty() ? "(none)" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+        std::string label;
+        for (const std::string& arg : c.args) {
+            label += arg + " ";
+        }
         EXPECT_EQ(Run(c.args), c.code) << label;
-        std::string text = c.onOut ? out_.str() : err_.str();
-        EXPECT_NE(text.find(c.text), std::string::npos) << label << ": " << text;
+        std::string text = c.code == 0 ? out_.str() : err_.str();
+        EXPECT_EQ(text.substr(0, c.begins.size()), c.begins) << label;
         EXPECT_EQ(err_.str().find("Usage:"), std::string::npos) << label;  // no wall of usage on a mistake
     }
     EXPECT_FALSE(fs::exists(folder_ + "davodavovi.dat"));  // nothing refused was written
     EXPECT_FALSE(fs::exists(folder_ + "kelvane-machine.ini"));
+    EXPECT_FALSE(fs::exists(wrong + "davodavovi.dat"));
+}
+
+// Commands and field names in any letter case; yes/no fields take the words an administrator would type.
+TEST_F(SettingsToolTest, FieldWordsAndYesNoValues) {
+    ASSERT_EQ(Run({"ADD", "Office", "writelogentry=yes", "TifColor=No", "BmpColor=false", "RtfColor=TRUE"}),
+              0)
+        << err_.str();
+    ASSERT_EQ(Run({"general", "pollsecs=5"}), 0) << err_.str();
+    ASSERT_EQ(Run({"Show", "Office"}), 0);
+    for (const char* line : {"WriteLogEntry=1\n", "TifColor=0\n", "BmpColor=0\n", "RtfColor=1\n"}) {
+        EXPECT_NE(out_.str().find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(Run({"show", "office"}), 1);  // setting names are taken as written
+    EXPECT_EQ(err_.str(),
+              "kelvane-settings: no setting named office; did you mean Office? (kelvane-settings "
+              "list shows them)\n");
+    EXPECT_EQ(Run({"general"}), 0);
+    EXPECT_NE(out_.str().find("PollSecs=5\n"), std::string::npos);
 }
 
 TEST_F(SettingsToolTest, WarnsAboutPrintersAndFoldersTheServerCannotUseAndCheckFindsThem) {
@@ -181,7 +279,7 @@ TEST_F(SettingsToolTest, WarnsAboutPrintersAndFoldersTheServerCannotUseAndCheckF
     EXPECT_EQ(out_.str(), "Good\nBad\n");
 
     EXPECT_EQ(Run({"check"}), 1);
-    EXPECT_NE(out_.str().find("3 problems found in 2 settings.\n"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("3 problems found in 1 setting of 2.\n"), std::string::npos) << out_.str();
 }
 
 // A settings data file that exists but cannot be read is an error, never an empty list: adding to such a
@@ -194,37 +292,14 @@ TEST_F(SettingsToolTest, RefusesToWriteOverASettingsFileItCannotRead) {
     const std::string before((std::istreambuf_iterator<char>(original)), std::istreambuf_iterator<char>());
 
     const std::vector<std::vector<std::string>> commands = {
-        {"list"},   {"add", "Other"},         {"set", "Office", "TifPrinter=NONE"}, {"remove", "Office"},
-        {"import"}, {"general", "PollSecs=9"}};
+        {"list"},        {"add", "Other"},         {"set", "Office", "TifPrinter=NONE"}, {"remove", "Office"},
+        {"import", "-"}, {"general", "PollSecs=9"}};
     for (const auto& command : commands) {
         int code;
         std::string message;
         if (::geteuid() == 0) {
             // root reads everything: run the command as an account that cannot reach the folder.
-            int pipeFds[2];
-            ASSERT_EQ(::pipe(pipeFds), 0);
-            pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(pipeFds[0]);
-                if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-                    ::_exit(99);
-                }
-                int result = Run(command, "[Other]\n");
-                std::string text = err_.str();
-                ssize_t written = ::write(pipeFds[1], text.data(), text.size());
-                ::_exit(written < 0 ? 98 : result);
-            }
-            ::close(pipeFds[1]);
-            char buffer[4096];
-            ssize_t length;
-            while ((length = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-                message.append(buffer, static_cast<size_t>(length));
-            }
-            ::close(pipeFds[0]);
-            int status = 0;
-            ::waitpid(child, &status, 0);
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            code = RunAsNobody(command, "[Other]\n", message);
         } else {
             fs::permissions(file, fs::perms::none);
             fs::permissions(folder_ + "kelvane-machine.ini", fs::perms::none);
@@ -246,4 +321,32 @@ TEST_F(SettingsToolTest, RefusesToWriteOverASettingsFileItCannotRead) {
     fs::create_directory(file);
     EXPECT_EQ(Run({"add", "Other"}), 1);
     EXPECT_TRUE(fs::is_directory(file));
+}
+
+// A socket this user may not use is named as such: "no server is running" would send an administrator
+// looking for a server that runs.
+TEST_F(SettingsToolTest, PermissionDeniedOnTheServerSocketIsSaidAsSuch) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the tool as another account";
+    }
+    const std::string program = folder_ + "program/";
+    fs::create_directory(program);
+    std::ofstream(program + "kelvane.socket") << "";  // where the server of this folder listens
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(program + "kelvane.socket", fs::perms::owner_read | fs::perms::owner_write);
+    std::string message;
+    EXPECT_EQ(RunAsNobody({"--program-folder", program, "queue"}, "", message), 1);
+    EXPECT_EQ(
+        message.rfind(
+            "kelvane-settings: permission denied on the server's socket " + program + "kelvane.socket", 0),
+        0u)
+        << message;
+
+    fs::permissions(program, fs::perms::owner_all);
+    message.clear();
+    EXPECT_EQ(RunAsNobody({"--program-folder", program, "queue"}, "", message), 1);
+    EXPECT_EQ(message.rfind("kelvane-settings: permission denied on the folder of the server's socket", 0),
+              0u)
+        << message;
 }

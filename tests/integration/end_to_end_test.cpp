@@ -1,5 +1,5 @@
 // The whole road of a file through a real CUPS scheduler (scripts/test-spooler): collection, job
-// processing, the image engine, disposition and the print log. kv-held is disabled, so its jobs stay
+// processing, the image engine, disposition and the print log. kv-held holds every job, so its jobs stay
 // queued and their documents can be read back; kv-printer is the scheduler's default.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -244,4 +244,48 @@ TEST_F(EndToEndTest, WhileTheSchedulerIsDownJobsWaitAndPrintWhenItIsBack) {
     EXPECT_EQ(Errors(),
               "The print scheduler cannot be reached; jobs for its printers wait in the queue. (kv-held)\r\n"
               "The print scheduler can be reached again; waiting jobs are printed. (kv-held)\r\n");
+}
+
+TEST_F(EndToEndTest, AStoppedOrRejectingPrinterMakesItsFilesWaitWithOneLineEachWay) {
+    struct Case {
+        const char* label;
+        const char* hold;     // the administrator's command that holds the printer back
+        const char* release;  // and the one that lets it print again
+        const char* line;
+    };
+    const Case cases[] = {
+        {"rejecting", "cupsreject", "cupsaccept",
+         "The printer does not accept jobs; its jobs wait in the queue. (kv-second)\r\n"},
+        {"stopped", "cupsdisable", "cupsenable",
+         "The printer is stopped; its jobs wait in the queue. (kv-second)\r\n"},
+    };
+    controller_->SettingsList().FindByName("Office")->SetField(SettingsLLEntry::PngPrinter, "kv-second");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto admin = [](const char* command) {
+            const std::string line = std::string("PATH=\"$PATH:/usr/sbin:/sbin\" ") + command + " kv-second";
+            ASSERT_EQ(std::system(line.c_str()), 0) << line;
+        };
+        Drop("photo.png", "PNG");
+        controller_->tmrMonitorFoldersTimer();
+        ASSERT_EQ(controller_->Queue().Count(), 1);
+        admin(c.hold);
+        controller_->tmrProcessJobsTimer();
+        controller_->tmrProcessJobsTimer();
+        EXPECT_EQ(controller_->Queue().Count(), 1);
+        EXPECT_TRUE(fs::exists(in_ + "/photo_kv@lk_PNG"));
+        EXPECT_FALSE(fs::exists(in_ + "/failed"));
+        EXPECT_TRUE(ActiveJobs("kv-second").empty());  // nothing handed to a queue that would hold it
+
+        admin(c.release);
+        controller_->tmrProcessJobsTimer();
+        EXPECT_EQ(controller_->Queue().Count(), 0);
+        EXPECT_TRUE(fs::exists(out_ + "/photo.PNG"));
+        EXPECT_EQ(Errors(),
+                  std::string(c.line) +
+                      "The printer takes jobs again; its waiting jobs are printed. (kv-second)\r\n");
+        fs::remove(out_ + "/photo.PNG");
+        fs::remove(program_ + "kelvane_errors.err");
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, "kv-second", CUPS_JOBID_ALL, 1);
+    }
 }

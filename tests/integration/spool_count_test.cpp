@@ -17,7 +17,7 @@ namespace {
 using ::testing::ElementsAre;
 
 // Printers that scripts/test-spooler creates: kv-printer (the default) and kv-second print to /dev/null,
-// kv-held is disabled so that its jobs stay queued.
+// kv-held holds every job, so that its jobs stay queued.
 class SpoolCountTest : public ::testing::Test {
   protected:
     // Keeps the user's own lpoptions out of the results and out of reach of SetDefaultPrinter; libcups

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engines/job/print_output.h"
 #include "platform/stop_request.h"
 #include "queue_fixture.h"
 #include "settings/settings_file.h"
@@ -22,21 +23,29 @@ class JobProcessorTest : public ::testing::Test {
         processor_ = std::make_unique<JobProcessor>(
             *controller_,
             [this](const FileType& type, SettingsLLEntry&) { return std::string(type.name) != "RTF"; },
-            [this](const FileType&, SettingsLLEntry&, const std::string& locked, const std::string& display,
-                   bool footer) {
+            [this](const FileType& type, SettingsLLEntry& setting, const std::string& locked,
+                   const std::string& display, bool footer) {
                 EXPECT_TRUE(fs::exists(locked));
                 std::string name = fs::path(display).filename().string();
+                const std::string printer = setting.GetField(type.printer);
                 auto planned = outcomes_.find(name);
-                JobOutcome outcome = planned == outcomes_.end() ? JobOutcome::Printed : planned->second;
-                if (outcome == JobOutcome::Printed) {
+                JobResult result = planned == outcomes_.end() ? JobResult::Printed() : planned->second;
+                if (!schedulerUp_ && PrintOutput::NeedsScheduler(printer)) {
+                    result = JobResult::Waiting(WaitReason::SchedulerDown,
+                                                "The print scheduler cannot be reached");
+                } else if (auto waiting = waitingPrinters_.find(printer); waiting != waitingPrinters_.end()) {
+                    result = JobResult::Waiting(waiting->second, "The printer cannot take jobs");
+                }
+                tried_.push_back(name);
+                if (result.IsPrinted()) {
                     printed_.push_back(name + (footer ? "+footer" : ""));
                 }
                 if (stopAfter_ == name) {
                     RequestStop();
                 }
-                return outcome;
+                return result;
             },
-            JobProcessor::Retry{3, 1}, [this] { return schedulerUp_; });
+            JobProcessor::Retry{3, 1});
         QObject::connect(controller_.get(), &Controller::statusChanged,
                          [this](const QString& text, bool warning) {
                              status_.push_back({text.toStdString(), warning});
@@ -69,8 +78,10 @@ class JobProcessorTest : public ::testing::Test {
     std::unique_ptr<JobProcessor> processor_;
     SettingsLLEntry* setting_ = nullptr;
     std::vector<std::string> printed_;
-    std::map<std::string, JobOutcome> outcomes_;  // by display name; Printed when absent
+    std::map<std::string, JobResult> outcomes_;  // by display name; Printed when absent
     bool schedulerUp_ = true;
+    std::map<std::string, WaitReason> waitingPrinters_;  // printers that cannot take jobs now
+    std::vector<std::string> tried_;                     // every job handed to the print function
     std::string stopAfter_;
     std::vector<std::pair<std::string, bool>> status_;
     int spoolerJobs_ = 0;
@@ -135,7 +146,7 @@ TEST_F(JobProcessorTest, APrintedFileThatCannotBeArchivedIsSetAsideNeverPrintedA
 
 TEST_F(JobProcessorTest, AFailedJobIsSetAsideUnderItsOwnNameAndNotLogged) {
     setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");  // no destination: printed files are deleted
-    outcomes_["bad.PNG"] = JobOutcome::Failed;
+    outcomes_["bad.PNG"] = JobResult::Failed("Bad data", true);
     Queue("PNG", "bad");
     Queue("PNG", "good");
     fs::create_directory(in_ / "failed");
@@ -191,20 +202,54 @@ TEST_F(JobProcessorTest, JobsForCupsPrintersWaitWhileTheSchedulerIsDown) {
         "The print scheduler can be reached again; waiting jobs are printed. (office-laser)\r\n");
 }
 
-TEST_F(JobProcessorTest, AJobFailingBecauseTheSchedulerWentAwayWaits) {
+TEST_F(JobProcessorTest, AJobWhosePrinterCannotTakeItWaitsWithoutASecondLook) {
+    outcomes_["fax.TIFF"] = JobResult::Waiting(WaitReason::SchedulerDown, "Connection refused");
     Queue("TIFF", "fax");
-    // Up when the job starts, gone when it failed.
-    int probes = 0;
-    processor_ = std::make_unique<JobProcessor>(
-        *controller_, [](const FileType&, SettingsLLEntry&) { return true; },
-        [](const FileType&, SettingsLLEntry&, const std::string&, const std::string&, bool) {
-            return JobOutcome::Failed;
-        },
-        JobProcessor::Retry{3, 1}, [&probes] { return ++probes == 1; });
     processor_->ProcessJobs(false);
     EXPECT_EQ(Remaining(), std::vector<std::string>{"fax"});
     EXPECT_TRUE(fs::exists(in_ / "fax_kv@lk_TIFF"));
     EXPECT_FALSE(fs::exists(in_ / "failed"));
+    EXPECT_EQ(controller_->JobsFailed(), 0);
+}
+
+TEST_F(JobProcessorTest, AStoppedOrRejectingPrinterHoldsItsOwnJobsWithOneLineEachWay) {
+    struct Case {
+        const char* label;
+        WaitReason reason;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"stopped", WaitReason::PrinterStopped,
+               "The printer is stopped; its jobs wait in the queue. (office-laser)\r\n"},
+          Case{"rejecting", WaitReason::PrinterRejecting,
+               "The printer does not accept jobs; its jobs wait in the queue. (office-laser)\r\n"}}) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        setting_->SetField(SettingsLLEntry::TifPrinter, "office-laser");
+        setting_->SetField(SettingsLLEntry::PngPrinter, "front-desk");
+        Queue("TIFF", "fax1");
+        Queue("TIFF", "fax2");
+        Queue("PNG", "photo");  // another CUPS printer goes on printing
+        waitingPrinters_["office-laser"] = c.reason;
+
+        processor_->ProcessJobs(false);
+        processor_->ProcessJobs(false);
+        // One try per pass for the waiting printer; its second job is not drawn at all.
+        EXPECT_EQ(tried_, (std::vector<std::string>{"fax1.TIFF", "photo.PNG", "fax1.TIFF"}));
+        EXPECT_EQ(Remaining(), (std::vector<std::string>{"fax1", "fax2"}));
+        EXPECT_FALSE(fs::exists(in_ / "failed"));
+
+        waitingPrinters_.clear();
+        processor_->ProcessJobs(false);
+        EXPECT_TRUE(Remaining().empty());
+        EXPECT_EQ(printed_, (std::vector<std::string>{"photo.PNG", "fax1.TIFF", "fax2.TIFF"}));
+        EXPECT_EQ(ErrorLines(),
+                  std::string(c.line) +
+                      "The printer takes jobs again; its waiting jobs are printed. (office-laser)\r\n");
+        printed_.clear();
+        tried_.clear();
+        fs::remove(program_ / "kelvane_errors.err");
+    }
 }
 
 TEST_F(JobProcessorTest, AQueuedFileSwappedForALinkIsNotPrinted) {

@@ -50,20 +50,20 @@ std::string AsDocFile(const std::string& lockedPath, const std::string& folder) 
 
 }  // namespace
 
-bool PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
-              const std::string& lockedPath, const std::string& displayPath) {
+JobResult PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
+                   const std::string& lockedPath, const std::string& displayPath) {
     return RunEngine(context, lockedPath,
                      [&] {
                          if (!word.Attach(context.programFolder + "office-profile")) {
                              context.errors.WriteErrorLine("Unable to find Word application.",
                                                            lockedPath.c_str());
-                             return false;
+                             return JobResult::Failed("Unable to find Word application.", false);
                          }
                          ScratchFolder scratch;
                          const std::string document = AsDocFile(lockedPath, scratch.Path());
                          const std::string pdf = word.ConvertToPdf(document, scratch.Path());
                          PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath);
-                         return true;
+                         return JobResult::Printed();
                      },
                      {.missingFileIsSilent = false});
 }

@@ -6,11 +6,12 @@
 
 #include "engines/external/word_application.h"
 #include "engines/job/engine_context.h"
+#include "engines/job/job_result.h"
 
 // The DOC job: attaches to (or starts) `word`, with its profile in programFolder/office-profile, converts
 // the locked file to a temporary PDF, prints it on `printerSetting` titled "DavodavOvi: " + displayPath
 // and removes the temporary files. Never throws: without the word processor the error line is "Unable to
 // find Word application." with the locked path, any other failure its message with the locked path. The
-// locked file is neither moved nor deleted. True when the converted document was accepted for printing.
-bool PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
-              const std::string& lockedPath, const std::string& displayPath);
+// locked file is neither moved nor deleted. Printed when the converted document was accepted for printing.
+JobResult PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
+                   const std::string& lockedPath, const std::string& displayPath);

@@ -28,12 +28,12 @@ void PrintPdfFile(EngineContext& context, const std::string& printerSetting, con
     PrintOutput::ForPdfFile(named)->DeliverPdfFile(pdf, title, context.programFolder);
 }
 
-bool PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
-              const std::string& displayPath) {
+JobResult PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
+                   const std::string& displayPath) {
     return RunEngine(context, lockedPath,
                      [&] {
                          PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath);
-                         return true;
+                         return JobResult::Printed();
                      },
                      {.missingFileIsSilent = false});
 }

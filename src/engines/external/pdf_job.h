@@ -6,13 +6,14 @@
 #include <string>
 
 #include "engines/job/engine_context.h"
+#include "engines/job/job_result.h"
 
 // The PDF job: prints the locked file on `printerSetting` ("default", or a printer name), titled
 // "DavodavOvi: " + displayPath. Waits for lp to accept the job. Never throws: a failure is one error line,
-// its message with the locked path. The file is neither moved nor deleted. True when lp accepted the job
+// its message with the locked path. The file is neither moved nor deleted. Printed when lp accepted the job
 // (or the built-in printer's copy is complete).
-bool PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
-              const std::string& displayPath);
+JobResult PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
+                   const std::string& displayPath);
 
 // Prints the PDF file `pdf` as PrintPDF does, under `title`. Throws PrinterError when lp cannot be started,
 // fails or does not finish in time, or the copy for KelvanePDF cannot be written.

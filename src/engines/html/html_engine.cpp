@@ -146,8 +146,8 @@ void PrintPages(EngineContext& context, ServedDocument& document, const PageGeom
 
 }  // namespace
 
-bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
-               const HtmlJobOptions& options) {
+JobResult PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const HtmlJobOptions& options) {
     return RunEngine(context, path, [&] {
         context.FooterText = displayPath;
         QPrinter& device = PrinterOf(context).Device();
@@ -159,6 +159,6 @@ bool PrintHTML(EngineContext& context, const std::string& path, const std::strin
         DisposeOfShownPictures(document.ShownPictures(),
                                PictureDisposal{options.collectionFolder, path, options.pageMask,
                                                options.leaveImages, options.imageMoveDir});
-        return true;
+        return JobResult::Printed();
     });
 }

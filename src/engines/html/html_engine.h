@@ -10,6 +10,7 @@
 
 #include "engines/html/page_labels.h"
 #include "engines/job/engine_context.h"
+#include "engines/job/job_result.h"
 
 struct HtmlJobOptions {
     std::string collectionFolder;  // the setting's Path: relative requests resolve here, nothing outside
@@ -26,8 +27,8 @@ struct HtmlJobOptions {
 };
 
 // `path` is the file to print (the locked path), `displayPath` the name shown in the title and labels.
-// True when the document reached the spooler (or the built-in printer's folder) whole. A missing file
+// Printed when the document reached the spooler (or the built-in printer's folder) whole. A missing file
 // prints nothing and reports nothing; any other failure is one error line (the message with `path`) and
 // leaves the pictures where they were. EngineBusy is set from start to end. Never throws.
-bool PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
-               const HtmlJobOptions& options);
+JobResult PrintHTML(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const HtmlJobOptions& options);

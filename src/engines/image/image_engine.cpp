@@ -99,44 +99,44 @@ void PrintImage(EngineContext& context, SourceImage image, const std::string& di
     printer.EndDoc([&image](const std::string& pdf) { ReplaceOnlyImage(pdf, image.embedded); });
 }
 
-bool PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
-              int imageWidth, int imageHeight) {
+JobResult PrintBMP(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int printMode, int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintImage(context, DecodeImageFile(path, "bmp"), displayPath, printMode, imageWidth, imageHeight);
-        return true;
+        return JobResult::Printed();
     });
 }
 
-bool PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
-              int imageWidth, int imageHeight) {
+JobResult PrintJPG(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int printMode, int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintOwnDataOrPixels(context, displayPath, printMode, imageWidth, imageHeight,
                              [&](bool decode, bool grey) { return ReadJpegFile(path, decode, grey); });
-        return true;
+        return JobResult::Printed();
     });
 }
 
-bool PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
-              int imageWidth, int imageHeight) {
+JobResult PrintPNG(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int printMode, int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintOwnDataOrPixels(context, displayPath, printMode, imageWidth, imageHeight,
                              [&](bool decode, bool grey) { return ReadPngFile(path, decode, grey); });
-        return true;
+        return JobResult::Printed();
     });
 }
 
-bool PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
-              int imageWidth, int imageHeight) {
+JobResult PrintGIF(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int printMode, int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintImage(context, DecodeImageFile(path, "gif"), displayPath, printMode, imageWidth, imageHeight);
-        return true;
+        return JobResult::Printed();
     });
 }
 
-bool PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath, int printMode,
-              int imageWidth, int imageHeight) {
+JobResult PrintWMF(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int printMode, int imageWidth, int imageHeight) {
     return RunEngine(context, path, [&] {
         PrintImage(context, RenderWmfFile(path), displayPath, printMode, imageWidth, imageHeight);
-        return true;
+        return JobResult::Printed();
     });
 }

@@ -11,10 +11,14 @@
 #include "engines/external/pdf_job.h"
 #include "engines/html/html_engine.h"
 #include "engines/image/image_engine.h"
+#include "engines/job/engine_frame.h"
+#include "engines/job/print_output.h"
+#include "engines/job/printer_error.h"
 #include "engines/job/printer_setup.h"
 #include "engines/rtf/rtf_engine.h"
 #include "engines/text/text_engine.h"
 #include "engines/tiff/tiff_engine.h"
+#include "platform/printers.h"
 
 namespace {
 
@@ -85,42 +89,42 @@ TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
     return options;
 }
 
-using ImageEngine = bool (*)(EngineContext&, const std::string&, const std::string&, int, int, int);
+using ImageEngine = JobResult (*)(EngineContext&, const std::string&, const std::string&, int, int, int);
 
 // The image types share their options: the print mode and the image size fields of their own.
 template <ImageEngine engine, unsigned printMode, unsigned imageWidth, unsigned imageHeight>
-bool PrintImageJob(const EngineJob& job) {
+JobResult PrintImageJob(const EngineJob& job) {
     return engine(job.context, job.lockedPath, job.displayPath, IntField(job.setting, printMode),
                   IntField(job.setting, imageWidth), IntField(job.setting, imageHeight));
 }
 
-bool PrintTiffJob(const EngineJob& job) {
+JobResult PrintTiffJob(const EngineJob& job) {
     return PrintTIFF(job.context, job.lockedPath, job.displayPath, TiffOptionsOf(job.setting));
 }
 
-bool PrintTxtJob(const EngineJob& job) {
+JobResult PrintTxtJob(const EngineJob& job) {
     SettingsLLEntry& setting = job.setting;
     return PrintTXT(job.context, job.lockedPath, job.displayPath, TextField(setting, E::TxtFontName),
                     IntField(setting, E::TxtFontSize), BoolField(setting, E::TxtFontBold),
                     BoolField(setting, E::TxtFontItalic), IntField(setting, E::TxtResizing));
 }
 
-bool PrintRtfJob(const EngineJob& job) {
+JobResult PrintRtfJob(const EngineJob& job) {
     SettingsLLEntry& setting = job.setting;
     return PrintRTF(job.context, job.lockedPath, job.displayPath, IntField(setting, E::RtfResizing),
                     IntField(setting, E::RTFTopMargin), IntField(setting, E::RTFBottomMargin),
                     IntField(setting, E::RTFLeftMargin), IntField(setting, E::RTFRightMargin));
 }
 
-bool PrintHtmlJob(const EngineJob& job) {
+JobResult PrintHtmlJob(const EngineJob& job) {
     return PrintHTML(job.context, job.lockedPath, job.displayPath, HtmlOptionsOf(job.setting));
 }
 
-bool PrintPdfJob(const EngineJob& job) {
+JobResult PrintPdfJob(const EngineJob& job) {
     return PrintPDF(job.context, TextField(job.setting, job.type.printer), job.lockedPath, job.displayPath);
 }
 
-bool PrintDocJob(const EngineJob& job) {
+JobResult PrintDocJob(const EngineJob& job) {
     return PrintDOC(job.context, WordApplication::Shared(), TextField(job.setting, job.type.printer),
                     job.lockedPath, job.displayPath);
 }
@@ -138,6 +142,23 @@ const EngineEntry kEngines[] = {
     {"PDF", false, PrintPdfJob},
     {"DOC", false, PrintDocJob},
 };
+
+// A CUPS printer that cannot take the job now makes it wait before anything is drawn or converted.
+void CheckPrinterReady(const std::string& printerSetting) {
+    if (!PrintOutput::NeedsScheduler(printerSetting)) {
+        return;
+    }
+    switch (CupsPrinterReadiness(printerSetting == "default" ? std::string() : printerSetting)) {
+        case PrinterReadiness::Ready:
+            return;
+        case PrinterReadiness::SchedulerDown:
+            throw PrinterWaiting(WaitReason::SchedulerDown, "The print scheduler cannot be reached");
+        case PrinterReadiness::Stopped:
+            throw PrinterWaiting(WaitReason::PrinterStopped, "The printer is stopped");
+        case PrinterReadiness::Rejecting:
+            throw PrinterWaiting(WaitReason::PrinterRejecting, "The printer does not accept jobs");
+    }
+}
 
 // SetPtr with the type's fields.
 void SetUpPrinter(const EngineJob& job) {
@@ -164,27 +185,25 @@ bool HasEngine(const FileType& type, SettingsLLEntry& /*setting*/) {
     return FindEngine(type) != nullptr;
 }
 
-JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
-                           const std::string& lockedPath, const std::string& displayPath) {
+JobResult PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                          const std::string& lockedPath, const std::string& displayPath) {
     const EngineEntry* entry = FindEngine(type);
     if (entry == nullptr) {
-        return JobOutcome::Failed;
+        return JobResult::Failed("No print engine for the file type", false);
     }
     const EngineJob job{context, setting, type, lockedPath, displayPath};
-    bool printed = false;
     try {
+        CheckPrinterReady(TextField(setting, type.printer));
         if (entry->printerSetup) {
             SetUpPrinter(job);
         }
-        printed = entry->print(job);
+        JobResult result = entry->print(job);
         if (entry->printerSetup) {
             ReSetPtr(PrinterOf(context), context.errors);
         }
-    } catch (const std::exception& e) {
-        // The printer object could not even be made or set up.
-        context.errors.WriteErrorLine(e.what(), lockedPath.c_str());
+        return result;
     } catch (...) {
-        context.errors.WriteErrorLine("Unknown error", lockedPath.c_str());
+        // The printer object could not even be made or set up.
+        return EngineFailure(context, lockedPath);
     }
-    return printed ? JobOutcome::Printed : JobOutcome::Failed;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engines/job/engine_context.h"
-#include "engines/job/job_outcome.h"
+#include "engines/job/job_result.h"
 #include "settings/file_types.h"
 #include "settings/settings_ll_entry.h"
 
@@ -26,9 +26,9 @@ struct EngineEntry {
     // SetPtr with the type's printer, orientation, paper and colour fields before, ReSetPtr after. PDF and
     // DOC go to external programs, which choose the printer themselves.
     bool printerSetup;
-    // Reads the engine's options from the setting and prints; true when the whole document was delivered.
-    // Never throws (the engines run in their frame).
-    bool (*print)(const EngineJob& job);
+    // Reads the engine's options from the setting and prints; Printed when the whole document was
+    // delivered. Never throws (the engines run in their frame).
+    JobResult (*print)(const EngineJob& job);
 };
 
 // The entry of a file type; nullptr for a type without an engine.
@@ -38,8 +38,9 @@ const EngineEntry* FindEngine(const FileType& type);
 bool HasEngine(const FileType& type, SettingsLLEntry& setting);
 
 // The printer set-up when the entry asks for it, the engine on the locked file, ReSetPtr. Never throws:
-// failures are error lines. Printed only when the engine delivered the whole document; a type without an
-// engine is Failed without a line (job processing never asks for one). Never Waiting: whether the
-// scheduler is reachable is job processing's question. The file is neither moved nor deleted.
-JobOutcome PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
-                           const std::string& lockedPath, const std::string& displayPath);
+// failures are error lines and a Failed result. A CUPS printer that cannot take jobs now (scheduler down,
+// queue stopped or rejecting; asked before anything is drawn, and told by the delivery) is Waiting, without
+// a line. A type without an engine is Failed without a line (job processing never asks for one). The file is
+// neither moved nor deleted.
+JobResult PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
+                          const std::string& lockedPath, const std::string& displayPath);

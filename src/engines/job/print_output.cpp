@@ -158,7 +158,15 @@ class CupsOutput : public PrintOutput {
                                          optionCount, options);
         cupsFreeOptions(optionCount, options);
         if (jobId == 0) {
-            throw PrinterError(cupsLastErrorString());
+            // The queue or its scheduler went away since the job started: not the document's fault.
+            const std::string message = cupsLastErrorString();
+            if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+                throw PrinterWaiting(WaitReason::PrinterRejecting, message);
+            }
+            if (!SchedulerReachable()) {
+                throw PrinterWaiting(WaitReason::SchedulerDown, message);
+            }
+            throw PrinterError(message);
         }
         Delivery delivery;
         delivery.jobId = jobId;
@@ -193,6 +201,9 @@ class CupsOutput : public PrintOutput {
         }
         if (result.exitCode != 0) {
             const std::string message = OneLine(result.output);
+            if (!SchedulerReachable()) {
+                throw PrinterWaiting(WaitReason::SchedulerDown, message);
+            }
             throw PrinterError(message.empty() ? "lp failed with exit code " + std::to_string(result.exitCode)
                                                : message);
         }

@@ -46,14 +46,16 @@ class PrintOutput {
     virtual std::string NewDrawingFile(const std::string& programFolder, int& lock) const = 0;
 
     // Delivers the finished drawing `drawn`, titled `title`, with the device's paper, orientation and colour
-    // mode. The file output moves it away (`drawn` is then cleared); CUPS copies it. Throws PrinterError.
+    // mode. The file output moves it away (`drawn` is then cleared); CUPS copies it. Throws PrinterError,
+    // PrinterWaiting when the scheduler is gone or the queue rejects jobs.
     virtual Delivery DeliverDrawing(std::string& drawn, const std::string& title,
                                     const QPrinter& device) const = 0;
 
     // After a document, delivered or not: a CUPS device must not keep writing into the drawing's name.
     virtual void ForgetDrawing(QPrinter& device) const = 0;
 
-    // Delivers a PDF file as it stands, titled `title`; `pdf` itself stays where it is. Throws PrinterError.
+    // Delivers a PDF file as it stands, titled `title`; `pdf` itself stays where it is. Throws PrinterError,
+    // PrinterWaiting when the scheduler went away.
     virtual void DeliverPdfFile(const std::string& pdf, const std::string& title,
                                 const std::string& programFolder) const = 0;
 };

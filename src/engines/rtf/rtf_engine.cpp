@@ -44,13 +44,13 @@ PageMargins RtfPageMargins(const PageMargins& documentMargins, int topMm, int bo
                        MarginOf(documentMargins.right, rightMm), MarginOf(documentMargins.bottom, bottomMm)};
 }
 
-bool PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
-              int topMargin, int bottomMargin, int leftMargin, int rightMargin) {
+JobResult PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int resizing, int topMargin, int bottomMargin, int leftMargin, int rightMargin) {
     return RunEngine(context, path,
                      [&] {
                          PrintRichText(context, path, displayPath, resizing, topMargin, bottomMargin,
                                        leftMargin, rightMargin);
-                         return true;
+                         return JobResult::Printed();
                      },
                      {.afterFailure = "PrintRTF"});
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engines/job/engine_context.h"
+#include "engines/job/job_result.h"
 #include "engines/text/text_layout.h"
 
 // The margins a document is printed with: a setting margin in mm from 1 up replaces the document's own
@@ -17,6 +18,6 @@ PageMargins RtfPageMargins(const PageMargins& documentMargins, int topMm, int bo
 // `resizing` scales the printed text, in per cent; the margins are in mm as RtfPageMargins takes them.
 // Text without a font of its own prints in Arial. A missing file prints nothing and reports nothing; any
 // other failure is two error lines (the message with `path`, then "PrintRTF" with "failed"). EngineBusy is
-// set from start to end. Never throws. True when the whole document was delivered.
-bool PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath, int resizing,
-              int topMargin, int bottomMargin, int leftMargin, int rightMargin);
+// set from start to end. Never throws. Printed when the whole document was delivered.
+JobResult PrintRTF(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   int resizing, int topMargin, int bottomMargin, int leftMargin, int rightMargin);

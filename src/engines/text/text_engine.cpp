@@ -83,13 +83,13 @@ void PrintPlainText(EngineContext& context, const std::string& path, const std::
 
 }  // namespace
 
-bool PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
-              const std::string& fontName, int fontSize, bool bold, bool italic, int resizing) {
+JobResult PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   const std::string& fontName, int fontSize, bool bold, bool italic, int resizing) {
     return RunEngine(context, path,
                      [&] {
                          PrintPlainText(context, path, displayPath,
                                         PlainTextFont(fontName, fontSize, bold, italic), resizing);
-                         return true;
+                         return JobResult::Printed();
                      },
                      {.afterFailure = "PrintTXT - exception handler"});
 }

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "engines/job/engine_context.h"
+#include "engines/job/job_result.h"
 
 // `path` is the file to print (the locked path), `displayPath` the name shown in the title and footer. The
 // text is the file's bytes before the first zero byte, UTF-8 when valid, else Latin-1. An empty font name
 // prints in "Courier New", a font size of 0 in 10 points; `resizing` scales the printed text, in per cent.
 // A missing file prints nothing and reports nothing; any other failure is two error lines (the message with
 // `path`, then "PrintTXT - exception handler" with "failed"). EngineBusy is set from start to end. Never
-// throws. True when the whole document was delivered.
-bool PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
-              const std::string& fontName, int fontSize, bool bold, bool italic, int resizing);
+// throws. Printed when the whole document was delivered.
+JobResult PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
+                   const std::string& fontName, int fontSize, bool bold, bool italic, int resizing);

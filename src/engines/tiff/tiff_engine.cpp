@@ -75,9 +75,9 @@ void EndDocument(EngineContext& context, PdfImageSpill& spill) {
     });
 }
 
-// The selected pages of the file as one document. True when it was delivered whole.
-bool PrintTiffFile(EngineContext& context, const std::string& path, const std::string& displayPath,
-                   const TiffJobOptions& options) {
+// The selected pages of the file as one document. Printed when it was delivered whole.
+JobResult PrintTiffFile(EngineContext& context, const std::string& path, const std::string& displayPath,
+                        const TiffJobOptions& options) {
     context.FooterText = displayPath;
 
     std::unique_ptr<PageSource> pages;
@@ -85,42 +85,41 @@ bool PrintTiffFile(EngineContext& context, const std::string& path, const std::s
         pages = OpenPages(path, options.isSFF);
     } catch (...) {
         context.errors.WriteErrorLine("File open/bad format error.", path.c_str());
-        return false;
+        return JobResult::Failed("File open/bad format error.", true);
     }
 
     bool started = false;
-    bool whole = true;
+    JobResult result = JobResult::Printed();
     PdfImageSpill spill;
     try {
         PrintPages(context, path, *pages, options, started, spill);
-    } catch (const std::exception& e) {
-        context.errors.WriteErrorLine(e.what(), path.c_str());
-        Beep();
-        whole = false;
     } catch (...) {
-        context.errors.WriteErrorLine("Unknown error", path.c_str());
-        Beep();
-        whole = false;
+        result = EngineFailure(context, path);
+        if (result.outcome == JobOutcome::Failed) {
+            Beep();
+        }
     }
-    // After a failure too: the pages already drawn are a document worth printing.
-    if (started) {
+    // After a failing page too: the pages already drawn are a document worth printing. Not when the printer
+    // cannot take it now: the whole file waits.
+    if (started && result.outcome == JobOutcome::Waiting) {
+        PrinterOf(context).Abort();
+    } else if (started) {
         try {
             EndDocument(context, spill);
-        } catch (const std::exception& e) {
-            context.errors.WriteErrorLine(e.what(), path.c_str());
-            whole = false;
         } catch (...) {
-            context.errors.WriteErrorLine("Unknown error", path.c_str());
-            whole = false;
+            JobResult delivery = EngineFailure(context, path);
+            if (result.IsPrinted() || delivery.outcome == JobOutcome::Waiting) {
+                result = delivery;
+            }
         }
     }
     // A document cut short by a failing page is not the file printed: the file is kept for a person.
-    return whole;
+    return result;
 }
 
 }  // namespace
 
-bool PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
-               const TiffJobOptions& options) {
+JobResult PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const TiffJobOptions& options) {
     return RunEngine(context, path, [&] { return PrintTiffFile(context, path, displayPath, options); });
 }

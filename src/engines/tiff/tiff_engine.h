@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engines/job/engine_context.h"
+#include "engines/job/job_result.h"
 #include "engines/tiff/tiff_page_printer.h"
 
 struct TiffJobOptions {
@@ -22,8 +23,8 @@ struct TiffJobOptions {
 // TIFF (not an SFF when isSFF is set) or cannot be counted is the error line "File open/bad format error."
 // with the path. A page that fails stops the job with one error line (the failure's message and the path)
 // and a beep; the pages drawn before it are printed as the document. A file whose pages are all skipped
-// starts no document. EngineBusy is set from start to end. Never throws. True when every selected page
-// was delivered (a file whose pages are all skipped included); false for a missing file, a file that
+// starts no document. EngineBusy is set from start to end. Never throws. Printed when every selected page
+// was delivered (a file whose pages are all skipped included); Failed for a missing file, a file that
 // cannot be opened and a document cut short by a failing page.
-bool PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
-               const TiffJobOptions& options);
+JobResult PrintTIFF(EngineContext& context, const std::string& path, const std::string& displayPath,
+                    const TiffJobOptions& options);

@@ -1,7 +1,7 @@
 // PDF and DOC jobs through the private CUPS scheduler of scripts/test-spooler: lp queues the file itself
 // with the document title on the setting's printer (the scheduler's default for "default" and unknown
 // names, which stays the default), KelvanePDF keeps a copy in printed/, and a DOC file is converted by
-// LibreOffice and printed as a PDF. Jobs go to the disabled printer "kv-held" so that their documents stay in
+// LibreOffice and printed as a PDF. Jobs go to the holding printer "kv-held" so that their documents stay in
 // the spool folder to be read back.
 #include <cups/cups.h>
 #include <gtest/gtest.h>

@@ -120,7 +120,7 @@ TEST_F(PageRequestsTest, APageTakesOnlyThePictureItShowedFromItsOwnFolder) {
     options.imageMoveDir = root + "moved";
     const fs::path before = fs::current_path();
     fs::current_path(root + "cwd");
-    const bool printed = PrintHTML(context, page, in + "/page.html", options);
+    const bool printed = PrintHTML(context, page, in + "/page.html", options).IsPrinted();
     fs::current_path(before);
     ASSERT_TRUE(printed);
 

@@ -1,6 +1,6 @@
 // Image jobs through the private CUPS scheduler of scripts/test-spooler: what the spooler receives (one job
 // with the document title, the setting's paper and orientation), the default printer for unknown names, and
-// per image type where the printed page shows the image. Jobs go to the disabled printer "kv-held", so their
+// per image type where the printed page shows the image. Jobs go to the holding printer "kv-held", so their
 // documents stay in the spool folder to be read back.
 #include <cups/cups.h>
 #include <gtest/gtest.h>

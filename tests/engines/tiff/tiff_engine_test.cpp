@@ -177,7 +177,7 @@ TEST_F(TiffEngineTest, ADamagedPageFailsTheJobWhetherDecodedOrPassedThrough) {
             options.reverse = reverse;
             c.set(options.page);
 
-            const bool whole = PrintTIFF(context, file, "/in/fax.tif", options);
+            const bool whole = PrintTIFF(context, file, "/in/fax.tif", options).IsPrinted();
 
             EXPECT_FALSE(whole) << c.label;
             ASSERT_EQ(errors.lines.size(), 1u) << c.label;

@@ -1,6 +1,6 @@
 // TIFF and SFF jobs through the private CUPS scheduler of scripts/test-spooler, dispatched from a setting as
 // job processing dispatches them: one spooled document per file, titled with the path as passed, holding
-// the selected pages. Jobs go to the disabled printer "kv-held" and are read back from the spool folder.
+// the selected pages. Jobs go to the holding printer "kv-held" and are read back from the spool folder.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
