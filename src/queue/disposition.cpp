@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <ctime>
 #include <thread>
-#include <vector>
 
 #include "core/printable_text.h"
+#include "platform/file_placement.h"
 #include "platform/rename_no_replace.h"
 #include "queue/locked_name.h"
 
@@ -36,117 +36,22 @@ bool SameFolder(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// "stem.ext", then "stem_2.ext", "stem_3.ext", ...
-std::string Candidate(const std::string& folder, const std::string& stem, const std::string& extension,
-                      int number) {
-    return JoinPath(folder, stem + (number == 1 ? std::string() : "_" + std::to_string(number)) + extension);
-}
-
-constexpr int kMaxCandidates = 10000;
-
-// Renames `from` to the first free candidate name; the target path, or empty with errno set.
-std::string RenameToFreeName(const std::string& from, const std::string& folder, const std::string& stem,
-                             const std::string& extension) {
-    for (int number = 1; number <= kMaxCandidates; ++number) {
-        std::string target = Candidate(folder, stem, extension, number);
-        if (RenameNoReplace(from, target)) {
-            return target;
-        }
-        if (errno != EEXIST) {
-            return std::string();
-        }
+// "failed" gets the collection folder's group and group permissions (and its set-group-ID bit), so that
+// whoever may drop a file may take a set-aside file back; others get what the umask allows.
+void ShareLikeCollectionFolder(const std::string& failed, const std::string& collectionFolder) {
+    struct stat collection {};
+    if (::stat(collectionFolder.c_str(), &collection) != 0) {
+        return;
     }
-    errno = EEXIST;
-    return std::string();
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode =
+        0700 | (collection.st_mode & (S_IRWXG | S_ISGID)) | (0007 & ~mask & collection.st_mode);
+    // The group first: changing it may clear the set-group-ID bit that chmod then sets.
+    if (::chown(failed.c_str(), static_cast<uid_t>(-1), collection.st_gid) != 0) {
+        return;  // not a member of that group: the folder stays private rather than shared with the wrong one
     }
-    return true;
-}
-
-// Copies `source` into a new temporary file in `folder`, flushed to disk, with the source's permission
-// bits; its path, or empty (nothing left behind) on any failure.
-std::string CopyToTemporary(const std::string& source, const std::string& folder) {
-    int in = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-        return std::string();
-    }
-    struct stat info {};
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(in);
-        return std::string();
-    }
-    std::string temporary = JoinPath(folder, ".kelvane-move-XXXXXX");
-    int out = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return std::string();
-    }
-    bool ok = true;
-    std::vector<char> block(1 << 16);
-    for (;;) {
-        ssize_t got = ::read(in, block.data(), block.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        if (!WriteAll(out, block.data(), static_cast<size_t>(got))) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && ::fchmod(out, info.st_mode & 0777) == 0;
-    ok = ok && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return std::string();
-    }
-    return temporary;
-}
-
-// Moves `source` into `folder` under stem + extension or the first free numbered name, never replacing
-// anything; the path it got, or empty with the source untouched.
-std::string MoveWithoutReplacing(const std::string& source, const std::string& folder,
-                                 const std::string& stem, const std::string& extension) {
-    std::string placed = RenameToFreeName(source, folder, stem, extension);
-    if (!placed.empty() || errno != EXDEV) {
-        return placed;
-    }
-    // Another file system: the copy is complete on disk before it gets its name, and the source goes last.
-    std::string temporary = CopyToTemporary(source, folder);
-    if (temporary.empty()) {
-        return std::string();
-    }
-    placed = RenameToFreeName(temporary, folder, stem, extension);
-    if (placed.empty()) {
-        ::unlink(temporary.c_str());
-        return std::string();
-    }
-    if (::unlink(source.c_str()) != 0) {
-        // Two copies would print nothing twice but would archive the file twice at the next attempt.
-        ::unlink(placed.c_str());
-        return std::string();
-    }
-    return placed;
+    ::chmod(failed.c_str(), mode);
 }
 
 std::string TimeStamp() {
@@ -190,7 +95,7 @@ DisposeResult Disposition::DisposeFile(const std::string& name, const std::strin
         errors_.WriteErrorLine("The destination folder is the collection folder.", destinationFolder.c_str());
         return DisposeResult::NoFolder;
     }
-    std::string placed = MoveWithoutReplacing(source, destinationFolder, destinationStem, "." + extension);
+    std::string placed = PlaceFile(source, destinationFolder, destinationStem + "." + extension);
     if (placed.empty()) {
         return DisposeResult::Failed;
     }
@@ -203,7 +108,9 @@ DisposeResult Disposition::DisposeFile(const std::string& name, const std::strin
 std::string Disposition::SetAside(const std::string& path, const std::string& collectionFolder,
                                   const std::string& wantedName) {
     std::string folder = JoinPath(collectionFolder, kFailedFolder);
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        ShareLikeCollectionFolder(folder, collectionFolder);
+    } else if (errno != EEXIST) {
         return std::string();
     }
     struct stat info {};
@@ -211,13 +118,7 @@ std::string Disposition::SetAside(const std::string& path, const std::string& co
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return std::string();
     }
-    std::string stem = wantedName;
-    std::string extension;
-    if (size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) {
-        extension = stem.substr(dot);
-        stem.erase(dot);
-    }
-    return MoveWithoutReplacing(path, folder, stem, extension);
+    return PlaceFile(path, folder, wantedName);
 }
 
 int Disposition::TakeLogLock(const std::string& log, const std::string& companion) {

@@ -8,6 +8,7 @@
 #include "core/dyn_string.h"
 #include "core/file_utils.h"
 #include "platform/file_mask.h"
+#include "platform/file_placement.h"
 #include "platform/file_search.h"
 #include "platform/rename_no_replace.h"
 #include "platform/stop_request.h"
@@ -350,7 +351,10 @@ void FolderMonitor::RunPendingMoves(std::vector<std::string>& pendingMoves) {
         std::string destination = bar == std::string::npos ? std::string() : request.substr(bar + 1);
         struct stat info {};
         if (::stat(source.c_str(), &info) == 0) {
-            CopyThenDelete(source.c_str(), destination.c_str());
+            const size_t slash = destination.find_last_of('/');
+            const std::string folder =
+                slash == std::string::npos ? std::string(".") : destination.substr(0, slash);
+            PlaceFile(source, folder, destination.substr(slash + 1));
         }
     }
     pendingMoves.clear();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,4 +280,39 @@ TEST(ErrorFileTest, LinesGoToTheFileOrToStandardError) {
     nowhere.WriteErrorLine("lost?", "no");
     std::string seen = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(seen.find("lost? (no)"), std::string::npos);
+}
+
+TEST(SetAside, TheFailedFolderTakesTheCollectionFoldersGroupAndGroupPermissions) {
+    struct Case {
+        const char* label;
+        mode_t collection;
+        mode_t failed;  // with a umask of 027
+    };
+    const Case cases[] = {
+        {"group may write, set-group-ID", 02770, 02770},
+        {"group may write", 0770, 0770},
+        {"group may read", 0750, 0750},
+        {"private", 0700, 0700},
+        {"open to all", 0777, 0770},
+    };
+    const mode_t umask = ::umask(027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir in;
+        ::chmod(in.Path().c_str(), c.collection);
+        // Another group than the creator's own, as a shared drop folder has.
+        const gid_t group = ::getgid() == 0 ? 4242 : ::getgid();
+        if (::chown(in.Path().c_str(), static_cast<uid_t>(-1), group) != 0) {
+            GTEST_SKIP() << "cannot give the folder a group";
+        }
+        WriteFile(in / "a_kv@lk_PNG", "one");
+        RecordingErrors errors;
+        Disposition disposition(errors);
+        ASSERT_EQ(disposition.SetAside(in / "a_kv@lk_PNG", in.Path(), "a.png"), in / "failed/a.png");
+        struct stat info {};
+        ASSERT_EQ(::stat((in / "failed").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.failed);
+        EXPECT_EQ(info.st_gid, group);
+    }
+    ::umask(umask);
 }

@@ -7,12 +7,11 @@
 #include <cstring>
 
 #include "engines/job/printer_error.h"
-#include "platform/rename_no_replace.h"
+#include "platform/file_placement.h"
 
 namespace {
 
 constexpr int kMaxBaseBytes = 200;
-constexpr int kMaxAttempts = 10000;
 
 }  // namespace
 
@@ -48,15 +47,9 @@ std::string MoveToFreePdfName(const std::string& from, const std::string& folder
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::chmod(from.c_str(), 0666 & ~mask);
-    for (int number = 0; number < kMaxAttempts; ++number) {
-        const std::string to =
-            directory + base + (number == 0 ? std::string() : "_" + std::to_string(number)) + ".pdf";
-        if (RenameNoReplace(from, to)) {
-            return to;
-        }
-        if (errno != EEXIST) {
-            throw PrinterError(std::string("Unable to write the PDF file: ") + std::strerror(errno));
-        }
+    std::string placed = PlaceFile(from, directory, base + ".pdf", PlaceMode::Move, kFromOne);
+    if (placed.empty()) {
+        throw PrinterError(std::string("Unable to write the PDF file: ") + std::strerror(errno));
     }
-    throw PrinterError("Unable to write the PDF file: no free name");
+    return placed;
 }
