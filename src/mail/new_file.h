@@ -1,6 +1,8 @@
-// Writing a file the system makes for itself (an e-mail page, a saved attachment) without ever replacing
-// or writing through something that is already there.
+// Writing a file the system makes for itself (an e-mail page, a saved attachment, a message brought in)
+// without ever replacing or writing through something that is already there.
 #pragma once
+
+#include <sys/types.h>
 
 #include <ctime>
 #include <string>
@@ -10,6 +12,12 @@
 // `modified` is not 0 it becomes the file's modification time. False on any failure, after removing
 // whatever was created.
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::time_t modified = 0);
+
+// Creates `path` as above with the whole content of the open file `source` (read from its start), and the
+// read, write and execute bits of `mode` exactly (not narrowed by the umask; never set-user-ID and the like).
+// False on any failure, after removing whatever
+// was created.
+bool CopyToNewFile(int source, const std::string& path, mode_t mode);
 
 // folder/name when no file (or link) of that name exists, else the first free folder/stem_2.ext,
 // folder/stem_3.ext, ... `folder` may end with "/" or not.

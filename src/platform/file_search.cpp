@@ -82,6 +82,9 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         }
         // The entry's type, where the file system gives it, spares folders and devices a look.
         if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_REG && entry->d_type != DT_LNK) {
+            if (options.passedOver != nullptr && compiled.Matches(name)) {
+                options.passedOver->emplace_back(name);
+            }
             continue;
         }
         if (!compiled.Matches(name)) {
@@ -94,6 +97,9 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         const bool link = S_ISLNK(st.st_mode);
         // A link counts as what it points to: listed, so that collection can say why it is not taken.
         if ((link && ::fstatat(dirFd, entry->d_name, &st, 0) != 0) || !S_ISREG(st.st_mode)) {
+            if (options.passedOver != nullptr) {
+                options.passedOver->emplace_back(name);
+            }
             continue;
         }
         // The age first: it costs nothing, while the first question about writers may read /proc.

@@ -23,6 +23,9 @@ struct FileSearchOptions {
     // When given, counts the files that matched but were left out for their age or an open writer, so that
     // the caller knows to look again.
     int* heldBack = nullptr;
+    // When given, receives the names the mask takes that are neither regular files nor links to one
+    // (folders, pipes, devices, links that lead nowhere), so that the caller can say why they stay.
+    std::vector<std::string>* passedOver = nullptr;
 };
 
 // Names (not paths) of the regular, non-hidden files of `folder` (a name starting with '.' is hidden;

@@ -10,7 +10,6 @@
 #include "engines/job/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
-#include "queue/email_collection.h"
 #include "queue/locked_name.h"
 #include "settings/settings_file.h"
 
@@ -53,7 +52,7 @@ Controller::Controller(Locations locations, QObject* parent)
               [this](bool active) { timers_.SetActive(active); },
               [this] { return maxInSpoolers_ != 0 && maxInSpoolers_ < SpoolerTotal(); },
               [this](SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
-                  CollectEMailFor(*this, setting, pendingMoves);
+                  emailCollection_.Collect(setting, pendingMoves);
               },
               "Unlocking",
               [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
@@ -192,6 +191,7 @@ bool Controller::RemoveQueued(unsigned long long id) {
     // file its name back, and it would be printed after all.
     ::unlink(lockedPath.c_str());
     monitor_.ReleaseClaim(lockedPath);
+    emailCollection_.PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
     return true;
 }
 
@@ -353,6 +353,7 @@ void Controller::ReloadNow() {
         return;
     }
     queue_.Clear();
+    emailCollection_.Forget();
     MonitorFolders(true);
     WatchFolders();
 }

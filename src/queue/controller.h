@@ -15,6 +15,7 @@
 #include "platform/folder_watcher.h"
 #include "platform/general_settings.h"
 #include "queue/disposition.h"
+#include "queue/email_collection.h"
 #include "queue/error_file.h"
 #include "queue/folder_monitor.h"
 #include "queue/queue_model.h"
@@ -89,9 +90,6 @@ class Controller : public QObject {
 
     void ShowStatus(const QString& text, bool warning = false);
 
-    // How many jobs failed since the start (their files were set aside, or kept when that failed).
-    int JobsFailed() const { return jobsFailed_; }
-    void NoteJobFailed() { ++jobsFailed_; }
     const char* Translate(const char* section, const char* key, const char* defaultText);
 
     // Takes a queued file out of the queue for good, as the window's and the queue socket's remove do: the
@@ -135,6 +133,8 @@ class Controller : public QObject {
     ErrorFile& Errors() { return errors_; }
     Disposition& Disposal() { return disposition_; }
     FolderMonitor& Monitor() { return monitor_; }
+    // The e-mail step, and the messages that wait for their pages' jobs.
+    EMailCollection& EMail() { return emailCollection_; }
     const Locations& StorageLocations() const { return locations_; }
 
   signals:
@@ -167,10 +167,10 @@ class Controller : public QObject {
     ErrorFile errors_;
     Disposition disposition_;
     FolderMonitor monitor_;
+    EMailCollection emailCollection_{*this};
     std::function<void(bool)> jobProcessor_;
     std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
-    int jobsFailed_ = 0;
     FolderWatcher watcher_;
     bool watching_ = false;    // every setting's folder is watched: passes run on changes only
     bool passWanted_ = true;   // the next tick runs a pass whatever the watcher saw

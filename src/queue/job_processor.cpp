@@ -82,6 +82,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             controller_.Errors().WriteErrorLine("The file disappeared before it was printed.",
                                                 lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
+            controller_.EMail().PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
             queue.Remove(index);
             continue;
         }
@@ -92,6 +93,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             controller_.Errors().WriteErrorLine("The queued file was replaced; it is not printed.",
                                                 lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
+            controller_.EMail().PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
             queue.Remove(index);
             continue;
         }
@@ -124,7 +126,6 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             continue;
         }
         if (outcome == JobOutcome::Failed) {
-            controller_.NoteJobFailed();
             SetAside(row, lockedPath, "The file could not be printed and was set aside.");
         } else if (!print) {
             ::unlink(lockedPath.c_str());  // too short to print, as the HTMLMinLen setting asks
@@ -136,6 +137,11 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         if (!Exists(lockedPath)) {
             controller_.Monitor().ReleaseClaim(lockedPath);
         }
+        // A message's page took its message with it: printed (even when the page itself could not be
+        // moved) or set aside.
+        controller_.EMail().PageEnded(lockedPath, outcome == JobOutcome::Failed
+                                                      ? EMailCollection::PageEnd::kFailed
+                                                      : EMailCollection::PageEnd::kPrinted);
         now = queue.IndexOf(row.id);
         if (now >= 0) {
             if (Exists(lockedPath)) {

@@ -1,8 +1,12 @@
 // An e-mail dropped into a collection folder goes the whole road on the built-in PDF printer: the e-mail
-// step writes its page and parts, prints the page in the same collection pass with the inline picture in
-// place, the attachments are printed as jobs of their own, and the message and the picture are moved.
+// step writes its page and parts and queues the page ahead of the attachments, job processing prints them
+// all, and the message and its picture follow their page: moved once it printed, kept while it waits, set
+// aside with it when it failed. Links and special files named like messages are passed over.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+
+#include <cups/cups.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -109,6 +113,19 @@ class EMailEndToEndTest : public ::testing::Test {
         for (const std::string& folder : {program_, in_, mail_, images_}) {
             fs::create_directories(folder);
         }
+    }
+
+    void TearDown() override {
+        if (!cupsServer_.isEmpty()) {
+            qputenv("CUPS_SERVER", cupsServer_);
+        } else {
+            qunsetenv("CUPS_SERVER");
+        }
+        cupsSetServer(nullptr);  // read from the environment again
+    }
+
+    // Starts the server with the setting "Mail" on in_, changed by `changes`.
+    void Start(const std::vector<std::pair<unsigned, std::string>>& changes = {}) {
         auto* setting = new SettingsLLEntry();
         ApplyNewSettingDefaults(*setting, "Courier New");
         for (unsigned printer :
@@ -117,7 +134,7 @@ class EMailEndToEndTest : public ::testing::Test {
               SettingsLLEntry::WmfPrinter, SettingsLLEntry::DOCPrinter}) {
             setting->SetField(printer, "NONE");
         }
-        const std::pair<unsigned, std::string> fields[] = {
+        std::vector<std::pair<unsigned, std::string>> fields = {
             {SettingsLLEntry::Name, "Mail"},
             {SettingsLLEntry::Path, in_},
             {SettingsLLEntry::EMail, "1"},
@@ -128,6 +145,7 @@ class EMailEndToEndTest : public ::testing::Test {
             {SettingsLLEntry::PDFPrinter, "KelvanePDF"},
             {SettingsLLEntry::HTMLPageText, "FPage:"},
         };
+        fields.insert(fields.end(), changes.begin(), changes.end());
         for (const auto& [id, value] : fields) {
             setting->SetField(id, value.c_str());
         }
@@ -137,11 +155,29 @@ class EMailEndToEndTest : public ::testing::Test {
 
     std::vector<std::string> Printed() const {
         std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(program_ + "printed")) {
-            files.push_back(entry.path().filename().string());
+        if (fs::exists(program_ + "printed")) {
+            for (const auto& entry : fs::directory_iterator(program_ + "printed")) {
+                files.push_back(entry.path().filename().string());
+            }
         }
         std::sort(files.begin(), files.end());
         return files;
+    }
+
+    static std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string Errors() const { return ReadText(program_ + "kelvane_errors.err"); }
+
+    void Drop(const std::string& path, const std::string& message) {
+        std::ofstream(path, std::ios::binary) << message;
+        SetOld(path);
     }
 
     QTemporaryDir root_;
@@ -149,24 +185,33 @@ class EMailEndToEndTest : public ::testing::Test {
     std::unique_ptr<Controller> controller_;
     std::unique_ptr<JobProcessor> processor_;
     std::vector<std::string> statuses_;
+    QByteArray cupsServer_ = qgetenv("CUPS_SERVER");
 };
 
 }  // namespace
 
 TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobsOfTheirOwn) {
+    Start();
     // Made once: the PDF inside carries its creation time.
     const std::string message = Message();
-    std::ofstream(in_ + "/msg.eml", std::ios::binary) << message;
-    SetOld(in_ + "/msg.eml");
+    Drop(in_ + "/msg.eml", message);
 
     controller_->tmrMonitorFoldersTimer();
-    // The page printed within the collection pass; the two attachments wait in the queue.
-    ASSERT_EQ(Printed().size(), 1u);
-    const std::string page = program_ + "printed/" + Printed()[0];
-    EXPECT_EQ(controller_->Queue().Count(), 2);
+    // The page is queued first, then the two attachments; the message and its picture wait beside it.
+    ASSERT_EQ(controller_->Queue().Count(), 3);
+    EXPECT_EQ(controller_->Queue().Row(0).type, "HTML");
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_TRUE(fs::exists(in_ + "/msg_eml"));
+    EXPECT_TRUE(fs::exists(in_ + "/msg_eml_picture.png"));
     controller_->tmrProcessJobsTimer();
     EXPECT_EQ(controller_->Queue().Count(), 0);
-    EXPECT_EQ(Printed().size(), 3u);
+    const std::vector<std::string> printed = Printed();
+    ASSERT_EQ(printed.size(), 3u);
+    const auto pageFile = std::find_if(printed.begin(), printed.end(), [](const std::string& name) {
+        return name.find("msg_eml.HTML") != std::string::npos;
+    });
+    ASSERT_NE(pageFile, printed.end());
+    const std::string page = program_ + "printed/" + *pageFile;
 
     // The page shows the picture that the message carried, and its header block.
     const QImage picture = ExtractFirstImage(page, root_.path().toStdString() + "/");
@@ -186,58 +231,136 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
     // attachments were printed and deleted, so nothing is left behind.
     EXPECT_TRUE(fs::exists(mail_ + "/msg.eml"));
     EXPECT_EQ(ReadText(mail_ + "/msg.eml"), message);
-    EXPECT_TRUE(fs::exists(images_ + "/msg_eml_picture.png"));
-    EXPECT_TRUE(fs::exists(images_ + "/msg_eml.HTML"));
+    EXPECT_EQ(Names(images_), (std::vector<std::string>{"msg_eml.HTML", "msg_eml_picture.png"}));
     EXPECT_TRUE(fs::is_empty(in_)) << fs::directory_iterator(in_)->path();
     EXPECT_FALSE(fs::exists(root_.path().toStdString() + "/chart.png"));
-    EXPECT_EQ(ReadText(program_ + "kelvane_errors.err"), "");
+    EXPECT_EQ(Errors(), "");
     EXPECT_NE(std::find(statuses_.begin(), statuses_.end(), "Loading email msg.eml"), statuses_.end());
     EXPECT_NE(
         std::find(statuses_.begin(), statuses_.end(), "Saving attachment " + in_ + "/msg_eml_report.pdf"),
         statuses_.end());
 }
 
-TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
-    std::ofstream(in_ + "/a.eml", std::ios::binary)
-        << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
-    std::ofstream(in_ + "/b.eml", std::ios::binary)
-        << "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n";
-    SetOld(in_ + "/a.eml");
-    SetOld(in_ + "/b.eml");
+TEST_F(EMailEndToEndTest, TheInlinePictureIsDisposedOfOnceWhateverHTMLLeaveImagesSays) {
+    for (const char* leave : {"0", "1"}) {
+        SCOPED_TRACE(leave);
+        fs::remove_all(images_);
+        fs::create_directories(images_);
+        Start({{SettingsLLEntry::HTMLLeaveImages, leave}});
+        Drop(in_ + "/msg.eml", Message());
+        controller_->tmrMonitorFoldersTimer();
+        controller_->tmrProcessJobsTimer();
+        EXPECT_EQ(Names(images_), (std::vector<std::string>{"msg_eml.HTML", "msg_eml_picture.png"}));
+        EXPECT_TRUE(fs::is_empty(in_)) << fs::directory_iterator(in_)->path();
+        EXPECT_EQ(Errors(), "");
+        fs::remove_all(mail_);
+        fs::create_directories(mail_);
+    }
+}
+
+TEST_F(EMailEndToEndTest, AMessageWaitsWithItsPageAndNoneOfItsFilesIsTakenMeanwhile) {
+    // A CUPS printer whose scheduler cannot be reached: the page waits in the queue.
+    qputenv("CUPS_SERVER", QByteArray::fromStdString(root_.path().toStdString() + "/no-scheduler"));
+    cupsSetServer(nullptr);
+    Start({{SettingsLLEntry::HTMLPrinter, "Office"}});
+    Drop(in_ + "/msg.eml", Message());
+    for (int pass = 0; pass < 2; ++pass) {
+        controller_->tmrMonitorFoldersTimer();
+        controller_->tmrProcessJobsTimer();
+    }
+    ASSERT_EQ(controller_->Queue().Count(), 1);
+    EXPECT_EQ(controller_->Queue().Row(0).type, "HTML");
+    EXPECT_EQ(Printed().size(), 2u);  // the attachments
+    EXPECT_TRUE(fs::exists(in_ + "/msg_eml"));
+    EXPECT_TRUE(fs::exists(in_ + "/msg_eml_picture.png"));
+    EXPECT_TRUE(fs::is_empty(mail_));
+    EXPECT_TRUE(fs::is_empty(images_));
+    EXPECT_EQ(controller_->EMail().Waiting(), 1u);
+}
+
+TEST_F(EMailEndToEndTest, AMessageWhosePageFailedIsSetAsideWithIt) {
+    Start();
+    std::ofstream(program_ + "printed") << "in the way";  // the built-in printer cannot make its folder
+    Drop(in_ + "/a.eml", "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n");
     controller_->tmrMonitorFoldersTimer();
+    controller_->tmrProcessJobsTimer();
+    EXPECT_TRUE(fs::is_empty(mail_));
+    EXPECT_EQ(Names(in_), std::vector<std::string>{"failed"});
+    EXPECT_EQ(Names(in_ + "/failed"), (std::vector<std::string>{"a.eml", "a_eml.html"}));
+    EXPECT_NE(Errors().find("The message was set aside with its page. (" + in_ + "/failed/a.eml)"),
+              std::string::npos)
+        << Errors();
+    EXPECT_EQ(controller_->EMail().Waiting(), 0u);
+}
+
+TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
+    Start();
+    Drop(in_ + "/a.eml", "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n");
+    Drop(in_ + "/b.eml", "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n");
+    controller_->tmrMonitorFoldersTimer();
+    controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::exists(mail_ + "/a.eml"));
     EXPECT_TRUE(fs::exists(in_ + "/b.eml"));
     EXPECT_EQ(Printed().size(), 1u);
     controller_->tmrMonitorFoldersTimer();
+    controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::exists(mail_ + "/b.eml"));
     EXPECT_EQ(Printed().size(), 2u);
 }
 
 TEST_F(EMailEndToEndTest, AFileThatIsNoMessageStaysUnderItsFlatNameWithAnErrorLine) {
-    std::ofstream(in_ + "/junk.eml", std::ios::binary) << std::string("\0\0\0\0", 4);
-    SetOld(in_ + "/junk.eml");
+    Start();
+    Drop(in_ + "/junk.eml", std::string("\0\0\0\0", 4));
     controller_->tmrMonitorFoldersTimer();
+    controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::exists(in_ + "/junk_eml"));
     EXPECT_FALSE(fs::exists(in_ + "/junk_eml.html"));
     EXPECT_FALSE(fs::exists(program_ + "printed"));
-    EXPECT_EQ(ReadText(program_ + "kelvane_errors.err"),
-              "Unable to read the message (" + in_ + "/junk.eml)\r\n");
+    EXPECT_EQ(Errors(), "Unable to read the message (" + in_ + "/junk.eml)\r\n");
     // The flat name no longer matches the e-mail mask: the next pass leaves it alone.
     controller_->tmrMonitorFoldersTimer();
     EXPECT_TRUE(fs::exists(in_ + "/junk_eml"));
 }
 
-TEST_F(EMailEndToEndTest, AMessageWhosePageCannotBePrintedIsKept) {
-    std::ofstream(program_ + "printed") << "in the way";  // the built-in printer cannot make its folder
-    std::ofstream(in_ + "/a.eml", std::ios::binary)
-        << "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n";
-    SetOld(in_ + "/a.eml");
-    controller_->tmrMonitorFoldersTimer();
-    EXPECT_FALSE(fs::exists(mail_ + "/a.eml"));
-    EXPECT_TRUE(fs::exists(in_ + "/a_eml"));
-    EXPECT_FALSE(fs::is_empty(in_ + "/failed"));
-    const std::string errors = ReadText(program_ + "kelvane_errors.err");
-    EXPECT_NE(errors.find("Message kept: a job failed while its page was printed (" + in_ + "/a_eml)"),
-              std::string::npos)
-        << errors;
+// A link or a folder named like a message is passed over with one error line, and the messages after it
+// in the folder are converted all the same.
+TEST_F(EMailEndToEndTest, LinksAndFoldersNamedLikeMessagesArePassedOver) {
+    const std::string outside = root_.path().toStdString() + "/secret.eml";
+    Drop(outside, "From: root@example.org\r\nSubject: secret\r\n\r\nSecret\r\n");
+    ::chmod(outside.c_str(), 0600);
+    const struct {
+        const char* label;
+        bool specificFolder;
+    } rows[] = {{"collection folder", false}, {"EmlSpecificDir", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string source = row.specificFolder ? root_.path().toStdString() + "/source" : in_;
+        fs::create_directories(source);
+        Start({{SettingsLLEntry::EmlUseSpecificDir, row.specificFolder ? "1" : "0"},
+               {SettingsLLEntry::EmlSpecificDir, source}});
+        fs::create_symlink(outside, source + "/0000.eml");
+        fs::create_directories(source + "/0001.eml");
+        Drop(source + "/zzz.eml", "From: a@example.org\r\nSubject: z\r\n\r\nBody Z\r\n");
+        ::chmod((source + "/zzz.eml").c_str(), 0640);
+        for (int pass = 0; pass < 2; ++pass) {
+            controller_->tmrMonitorFoldersTimer();
+            controller_->tmrProcessJobsTimer();
+        }
+        EXPECT_TRUE(fs::exists(mail_ + "/zzz.eml"));
+        struct stat info {};
+        ASSERT_EQ(::stat((mail_ + "/zzz.eml").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+        EXPECT_TRUE(fs::is_symlink(source + "/0000.eml"));
+        EXPECT_EQ(Printed().size(), 1u);
+        EXPECT_EQ(Errors(), "Not a message file: it is passed over. (" + source +
+                                "/0001.eml)\r\nSymbolic links are not read as messages. (" + source +
+                                "/0000.eml)\r\n");
+        fs::remove_all(mail_);
+        fs::create_directories(mail_);
+        fs::remove_all(program_ + "printed");
+        fs::remove(program_ + "kelvane_errors.err");
+        fs::remove(source + "/0000.eml");
+        fs::remove_all(source + "/0001.eml");
+    }
+    EXPECT_TRUE(fs::exists(outside));
 }

@@ -209,7 +209,6 @@ TEST_F(JobProcessorTest, AJobWhosePrinterCannotTakeItWaitsWithoutASecondLook) {
     EXPECT_EQ(Remaining(), std::vector<std::string>{"fax"});
     EXPECT_TRUE(fs::exists(in_ / "fax_kv@lk_TIFF"));
     EXPECT_FALSE(fs::exists(in_ / "failed"));
-    EXPECT_EQ(controller_->JobsFailed(), 0);
 }
 
 TEST_F(JobProcessorTest, AStoppedOrRejectingPrinterHoldsItsOwnJobsWithOneLineEachWay) {

@@ -1,10 +1,11 @@
 #include "engines/email/email_step.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/dyn_string.h"
-#include "core/file_utils.h"
+#include "core/unique_fd.h"
 #include "engines/job/file_bytes.h"
 #include "mail/attachment_names.h"
 #include "mail/email_page.h"
@@ -32,14 +33,15 @@ bool Present(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 void Show(const EMailStepHooks& hooks, const std::string& text) {
     if (hooks.showStatus) {
         hooks.showStatus(text);
+    }
+}
+
+void ReportOnce(const EMailStepHooks& hooks, const std::string& path, const char* message) {
+    if (hooks.reportOnce) {
+        hooks.reportOnce(path, message);
     }
 }
 
@@ -62,41 +64,77 @@ std::string FreeFlatName(const std::string& folder, const std::string& flat) {
     return candidate;
 }
 
+// Copies the message `source` (never through a link) to a free name in `path`, with its permission bits,
+// and removes the source once the copy is whole. The name it got in `path`; empty when it stays where it
+// was.
+std::string BringIn(const std::string& source, const std::string& path, const std::string& messageName,
+                    ErrorReporter& errors) {
+    const UniqueFd file(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};  // gone meanwhile, or swapped for a link: found again, and judged, by the next pass
+    }
+    const std::string target = FreeFileName(path, messageName);
+    if (!CopyToNewFile(file.Get(), target, info.st_mode)) {
+        errors.WriteErrorLine("Unable to bring the message into the collection folder", source.c_str());
+        return {};
+    }
+    if (::unlink(source.c_str()) != 0) {
+        // Left in the e-mail folder it would be printed again: the copy goes, the original stays.
+        ::unlink(target.c_str());
+        errors.WriteErrorLine("Unable to take the message from its folder", source.c_str());
+        return {};
+    }
+    return target.substr(path.size());
+}
+
 }  // namespace
 
-bool CollectEMail(SettingsLLEntry& setting, std::vector<std::string>& pendingMoves, ErrorReporter& errors,
-                  const EMailStepHooks& hooks) {
-    pendingMoves.clear();
+std::optional<EMailConversion> CollectEMail(SettingsLLEntry& setting, ErrorReporter& errors,
+                                            const EMailStepHooks& hooks) {
     const bool specific = DynString(Field(setting, E::EmlUseSpecificDir).c_str()).ToInt() == 1;
     const std::string folder = specific ? Field(setting, E::EmlSpecificDir) : Field(setting, E::Path);
     const std::string mask = Field(setting, E::EmlExtn);
     if (folder.empty() || mask.empty()) {
-        return false;
+        return std::nullopt;
     }
     // Only files the search would take are asked about in /proc.
+    std::vector<std::string> passedOver;
     FileSearchOptions options;
     options.leaveOutWriters = true;
     options.minAgeSeconds = hooks.minimumFileAge;
-    const std::vector<std::string> found = FindFiles(folder, mask, options);
-    if (found.empty()) {
-        return false;
+    options.passedOver = &passedOver;
+    const std::vector<FoundFile> found = FindFileEntries(folder, mask, options);
+    for (const std::string& name : passedOver) {
+        ReportOnce(hooks, WithSlash(folder) + name, "Not a message file: it is passed over.");
     }
-    ConvertEMail(setting, found.front(), pendingMoves, specific, errors, hooks);
-    return true;
+    for (const FoundFile& file : found) {
+        if (file.link) {
+            ReportOnce(hooks, WithSlash(folder) + file.name, "Symbolic links are not read as messages.");
+            continue;
+        }
+        // One message per pass: the next is found by the next pass.
+        return ConvertEMail(setting, file.name, specific, errors, hooks);
+    }
+    return std::nullopt;
 }
 
-void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
-                  std::vector<std::string>& pendingMoves, bool fromSpecificFolder, ErrorReporter& errors,
-                  const EMailStepHooks& hooks) {
+std::optional<EMailConversion> ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
+                                            bool fromSpecificFolder, ErrorReporter& errors,
+                                            const EMailStepHooks& hooks) {
     const std::string path = WithSlash(Field(setting, E::Path));
-    std::string message = messageName;
+    EMailConversion conversion;
+    conversion.messageName = messageName;
 
     // 1. Bring the message into the collection folder, under a free name when M is taken there.
     if (fromSpecificFolder) {
-        const std::string target = FreeFileName(path, messageName);
-        message = target.substr(path.size());
-        CopyThenDelete((WithSlash(Field(setting, E::EmlSpecificDir)) + messageName).c_str(), target.c_str());
+        conversion.messageName =
+            BringIn(WithSlash(Field(setting, E::EmlSpecificDir)) + messageName, path, messageName, errors);
+        if (conversion.messageName.empty()) {
+            return std::nullopt;
+        }
     }
+    const std::string& message = conversion.messageName;
 
     // 2. Take it out of the search.
     Show(hooks, "Loading email " + message);
@@ -105,8 +143,9 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
     struct stat info {};
     if (::lstat((path + message).c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         !RenameNoReplace(path + message, stem)) {
-        return;  // found again by the next pass
+        return std::nullopt;  // found again by the next pass
     }
+    conversion.flatFile = stem;
     const std::time_t received = info.st_mtime;
 
     // 3. Parse.
@@ -115,7 +154,7 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
         mail = ReadMailMessage(ReadWholeFile(stem));
     } catch (const std::exception& e) {
         errors.WriteErrorLine(e.what(), (path + message).c_str());
-        return;
+        return std::nullopt;
     }
 
     // 4.-10. The page.
@@ -136,62 +175,23 @@ void ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,
     options.formatDate = hooks.formatDate;
     const EmailPage page = BuildEmailPage(mail, partNames, options);
     const std::string pageFile = stem + ".html";
-    if (!WriteNewFile(pageFile, page.html, received)) {
+    if (WriteNewFile(pageFile, page.html, received)) {
+        conversion.pageFile = pageFile;
+    } else {
         errors.WriteErrorLine("Unable to write the page", pageFile.c_str());
     }
 
     // 11. The parts.
-    bool allSaved = true;
     for (size_t i = 0; i < mail.parts.size(); ++i) {
         const std::string file = stem + "_" + partNames[i];
         Show(hooks, "Saving attachment " + file);
         if (!WriteNewFile(file, mail.parts[i].bytes, received)) {
             errors.WriteErrorLine("Unable to save the attachment", file.c_str());
-            allSaved = false;
+            conversion.allPartsSaved = false;
+            continue;
         }
+        (page.inlineNames.count(partNames[i]) != 0 ? conversion.inlineParts : conversion.attachments)
+            .push_back(file);
     }
-
-    // 12. Print.
-    if (hooks.queuePages) {
-        hooks.queuePages(setting);
-    }
-    const bool nothingFailed = hooks.processJobs ? hooks.processJobs() : true;
-
-    // 13. Inline pictures.
-    const std::string imageMoveDir = Field(setting, E::HTMLMoveDir);
-    for (const std::string& name : page.inlineNames) {
-        const std::string file = stem + "_" + name;
-        if (!imageMoveDir.empty() && Present(file)) {
-            CopyThenDelete(file.c_str(), FreeFileName(imageMoveDir, flat + "_" + name).c_str());
-        }
-        if (Present(file)) {
-            ::unlink(file.c_str());
-        }
-    }
-
-    // 14. The message.
-    const std::string messageMoveDir = Field(setting, E::EmlMoveDir);
-    if (!allSaved) {
-        errors.WriteErrorLine("Message kept: not all of its parts could be saved", stem.c_str());
-    } else if (!nothingFailed) {
-        // The page, set aside in failed/, is not the message: the original is kept for another try.
-        errors.WriteErrorLine("Message kept: a job failed while its page was printed", stem.c_str());
-    } else if (messageMoveDir.empty()) {
-        ::unlink(stem.c_str());
-    } else if (!IsFolder(messageMoveDir)) {
-        errors.WriteErrorLine("Directory doesn't exist.", messageMoveDir.c_str());
-    } else if (CopyThenDelete(stem.c_str(), FreeFileName(messageMoveDir, message).c_str()) != 0) {
-        errors.WriteErrorLine("Failed to move file.", stem.c_str());
-    }
-
-    // 15. The other attachments, when the rest of the pass leaves them.
-    const std::string attachmentMoveDir = Field(setting, E::AttMoveDir);
-    if (!attachmentMoveDir.empty()) {
-        for (const std::string& name : partNames) {
-            if (page.inlineNames.count(name) == 0) {
-                pendingMoves.push_back(stem + "_" + name + "|" + WithSlash(attachmentMoveDir) + flat + "_" +
-                                       name);
-            }
-        }
-    }
+    return conversion;
 }
