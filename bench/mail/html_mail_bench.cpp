@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engines/html/html_engine.h"
+#include "engines/html/web_page_renderer.h"
 #include "engines/job/engine_context.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
@@ -35,16 +36,17 @@ int PrintPages(const std::string& printerName, int count, char** pages) {
     context.programFolder = fs::current_path().string() + "/";
     Printer& printer = Printer::Instance();
     SetPtr(printer, errors, printerName, 0, 210, 297, true, true);
+    int failed = 0;
     for (int i = 0; i < count; ++i) {
         const std::string page = fs::absolute(pages[i]).string();
         HtmlJobOptions options;
         options.collectionFolder = fs::path(page).parent_path().string();
         options.leaveImages = true;
-        if (!PrintHTML(context, page, page, options)) {
-            return 1;
-        }
+        // A page that fails is an error line on standard error; the others still print.
+        failed += PrintHTML(context, page, page, options) ? 0 : 1;
     }
-    return 0;
+    WebPageRenderer::Instance().Shutdown();
+    return failed == 0 ? 0 : 1;
 }
 
 int PrintMail(const std::string& printerName, const std::string& folder) {

@@ -29,6 +29,8 @@
 #include "app/settings_watch.h"
 #include "core/version.h"
 #include "engines/external/word_application.h"
+#include "engines/html/job_event_loop.h"
+#include "engines/html/web_page_renderer.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "platform/stop_request.h"
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    ChooseJobSafeEventDispatcher();
     int qtArgc = 1;  // our own options are not Qt's
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName("Kelvane Pro");
@@ -233,6 +236,8 @@ int main(int argc, char** argv) {
     service.Stopping();
     controller.FormClose();
     WordApplication::Shared().Quit();
+    // The web engine's page and profile go before the application object, as Qt WebEngine requires.
+    WebPageRenderer::Instance().Shutdown();
     Report("stopped");
     return result;
 }

@@ -10,6 +10,11 @@ void EnsureQtApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
+    // Qt's own event dispatcher, as the server's main() chooses it: the HTML engine's wait for the web engine
+    // holds socket notifiers back, which the GLib dispatcher does not (engines/html/job_event_loop.h).
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) {
+        qputenv("QT_NO_GLIB", "1");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -1,17 +1,33 @@
-// The HTML engine on the built-in PDF printer: labels in the header and footer, the setting's margins, the
-// default fonts, images served from the collection folder only (and each used one disposed of once), and
-// the failure rules. The printed PDF is read back with poppler's tools.
+// The HTML engine on the built-in PDF printer: a styled page as a browser prints it, labels stamped on every
+// page, the setting's margins, the default fonts, files served from the collection folder only (nothing
+// from the network, each used picture disposed of once), the time limit, an engine that dies, and user
+// actions held back while a page prints. The printed PDF is read back with poppler's tools. One web engine
+// serves every test of this program, as it serves every job of the server.
 #include "engines/html/html_engine.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QHostAddress>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "engines/html/job_event_loop.h"
 #include "engines/html/page_labels.h"
+#include "engines/html/web_engine_flags.h"
+#include "engines/html/web_page_renderer.h"
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
@@ -35,17 +51,51 @@ QString PageText(const std::string& pdf, int page) {
 struct WordBox {
     double xMin = -1;
     double yMin = -1;
+    double yMax = -1;
+    QString word;
 };
 
-WordBox BoxOf(const std::string& pdf, int page, const QString& word) {
+// Every word of a page with its box, in points from the page's top-left corner.
+std::vector<WordBox> WordsOf(const std::string& pdf, int page) {
     const QString number = QString::number(page);
     const QString boxes =
         RunPdfTool("pdftotext", {"-bbox", "-f", number, "-l", number, QString::fromStdString(pdf), "-"});
-    const auto match =
-        QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>" + word + "</word>")
-            .match(boxes);
-    EXPECT_TRUE(match.hasMatch()) << word.toStdString() << "\n" << boxes.toStdString();
-    return {match.captured(1).toDouble(), match.captured(2).toDouble()};
+    std::vector<WordBox> words;
+    const QRegularExpression pattern(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>");
+    for (auto it = pattern.globalMatch(boxes); it.hasNext();) {
+        const auto match = it.next();
+        words.push_back({match.captured(1).toDouble(), match.captured(2).toDouble(),
+                         match.captured(3).toDouble(), match.captured(4)});
+    }
+    return words;
+}
+
+WordBox BoxOf(const std::string& pdf, int page, const QString& word) {
+    for (const WordBox& box : WordsOf(pdf, page)) {
+        if (box.word == word) {
+            return box;
+        }
+    }
+    ADD_FAILURE() << word.toStdString() << " not on page " << page << " of " << pdf;
+    return {};
+}
+
+// Width and height of every image in the PDF (not their soft masks), from "pdfimages -list".
+std::vector<QSize> ImageSizes(const std::string& pdf) {
+    std::vector<QSize> sizes;
+    const QStringList lines = QString::fromStdString(ListImages(pdf)).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
+        if (columns.size() > 4 && columns[2] == "image") {
+            sizes.emplace_back(columns[3].toInt(), columns[4].toInt());
+        }
+    }
+    return sizes;
+}
+
+QString AllText(const std::string& pdf) {
+    return RunPdfTool("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -152,8 +202,9 @@ TEST_F(HtmlEngineTest, TheSettingsMarginsPlaceTheText) {
     for (const auto& c : cases) {
         options.marginLeft = c.left;
         options.marginTop = c.top;
-        const std::string pdf = Print("<html><body><p>Start here</p></body></html>",
-                                      "/in/margins" + std::to_string(index++) + ".html");
+        const std::string pdf =
+            Print("<html><body style=\"margin:0\"><p style=\"margin:0\">Start here</p></body></html>",
+                  "/in/margins" + std::to_string(index++) + ".html");
         const WordBox start = BoxOf(pdf, 1, "Start");
         EXPECT_NEAR(start.xMin, c.left * kPointsPerMm, 1.5) << c.left;
         EXPECT_NEAR(start.yMin, c.top * kPointsPerMm, 4.0) << c.top;
@@ -167,36 +218,130 @@ TEST_F(HtmlEngineTest, DefaultFontsAreTimesNewRomanAndCourierNewForPreformattedT
     EXPECT_TRUE(fonts.contains("LiberationMono")) << fonts.toStdString();
 }
 
-TEST_F(HtmlEngineTest, LocalImagesAreServedOnceAndEveryOtherRequestIsRefused) {
+TEST_F(HtmlEngineTest, AStyledPagePrintsAsABrowserPrintsIt) {
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(QColor(20, 140, 60));
+    ASSERT_TRUE(picture.save(QString::fromStdString(in + "/chart.png"), "PNG"));
+    std::string rows;
+    for (int i = 1; i <= 60; ++i) {
+        rows += "<tr><td>Row" + std::to_string(i) + "</td><td class=\"amount\">" + std::to_string(i * 7) +
+                "</td></tr>";
+    }
+    const std::string pdf = Print(
+        "<html><head><style>.invoice td { font-size: 16px; border: 1px solid #888; padding: 2px }"
+        " .help { display: none } .break { page-break-before: always }</style></head><body>"
+        "<table class=\"invoice\"><tr><td>Total</td><td class=\"amount\">1234</td></tr></table>"
+        "<div class=\"help\">Secret help panel</div><img src=\"chart.png\" style=\"max-width: 50%\">"
+        "<h2 class=\"break\">Appendix</h2><table class=\"invoice\">" +
+            rows + "</table></body></html>",
+        "/in/invoice.html");
+
+    // CSS pixels are CSS pixels: 16px text is 12 points tall, not a printer dot.
+    const WordBox total = BoxOf(pdf, 1, "Total");
+    EXPECT_GT(total.yMax - total.yMin, 10.0);
+    EXPECT_LT(total.yMax - total.yMin, 16.0);
+    const QString text = AllText(pdf);
+    EXPECT_FALSE(text.contains("Secret")) << text.toStdString();
+    EXPECT_EQ(ImageSizes(pdf), std::vector<QSize>{QSize(120, 60)}) << ListImages(pdf);
+    // The page break puts the appendix at the top of page 2.
+    EXPECT_FALSE(PageText(pdf, 1).contains("Appendix"));
+    EXPECT_TRUE(PageText(pdf, 2).contains("Appendix"));
+    // The long table goes on over pages, and no row is cut: each is printed once, whole, inside the margins.
+    const int pages = ReadPdfInfo(pdf).pages;
+    ASSERT_GE(pages, 3);
+    std::map<QString, int> seen;
+    for (int page = 2; page <= pages; ++page) {
+        for (const WordBox& word : WordsOf(pdf, page)) {
+            if (word.word.startsWith("Row")) {
+                ++seen[word.word];
+                EXPECT_GE(word.yMin, 10 * kPointsPerMm - 1.5) << word.word.toStdString();
+                EXPECT_LE(word.yMax, (297 - 10) * kPointsPerMm + 1.5) << word.word.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 60u);
+    for (const auto& [row, count] : seen) {
+        EXPECT_EQ(count, 1) << row.toStdString();
+    }
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+}
+
+// A page from outside names files and servers everywhere; only the picture in its own collection folder
+// is read, and only that picture is disposed of.
+TEST_F(HtmlEngineTest, HostileRequestsReachNothingOutsideTheCollectionFolder) {
+    QTcpServer web;
+    ASSERT_TRUE(web.listen(QHostAddress::LocalHost));
+    const std::string server = "http://127.0.0.1:" + std::to_string(web.serverPort());
     QImage picture(64, 32, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 30));
     ASSERT_TRUE(picture.save(QString::fromStdString(in + "/logo.png"), "PNG"));
-    ASSERT_TRUE(picture.save(QString::fromStdString(folder.Slashed() + "secret.png"), "PNG"));
+    QImage secret(48, 48, QImage::Format_RGB32);
+    secret.fill(Qt::blue);
+    ASSERT_TRUE(secret.save(QString::fromStdString(folder.Slashed() + "secret.png"), "PNG"));
     fs::create_symlink(folder.Slashed() + "secret.png", in + "/link.png");
+    QImage queued(40, 40, QImage::Format_RGB32);
+    queued.fill(Qt::green);
+    ASSERT_TRUE(queued.save(QString::fromStdString(in + "/queued_kv@lk_PNG"), "PNG"));
+    WriteFile(in + "/style.css", "p { color: rgb(0, 0, 200) }");
     options.imageMoveDir = folder.Slashed() + "used";
     fs::create_directories(options.imageMoveDir);
 
-    const std::string pdf = Print(
-        "<html><body><p>Pictures</p><img src=\"logo.png\"><img src=\"logo.png\">"
-        "<img src=\"missing.png\"><img src=\"../secret.png\"><img src=\"link.png\">"
-        "<img src=\"http://tracker.example/pixel.gif\"><img "
-        "src=\"file:///C|/mail/pic%20one.gif\"></body></html>",
-        "/in/pictures.html");
-
-    EXPECT_EQ(ExtractFirstImage(pdf, folder.Slashed()).pixelColor(10, 10), QColor(200, 30, 30));
-    EXPECT_NE(ListImages(pdf).find("image"), std::string::npos);
-    const std::vector<std::string> expected = {
-        "File does not exist (" + in + "/missing.png)",
-        "Request outside the collection folder refused (../secret.png)",
-        "Request outside the collection folder refused (link.png)",
-        "Request outside the collection folder refused (http://tracker.example/pixel.gif)",
-        "Request outside the collection folder refused (file:///C%7C/mail/pic%20one.gif)",
+    const struct {
+        const char* label;
+        std::string html;
+    } requests[] = {
+        {"own picture, twice", "<img src=\"logo.png\"><img src=\"./logo.png\">"},
+        {"own stylesheet", "<link rel=\"stylesheet\" href=\"style.css\">"},
+        {"another queued file", "<img src=\"queued_kv@lk_PNG\">"},
+        {"missing", "<img src=\"missing.png\">"},
+        {"parent folder", "<img src=\"../secret.png\">"},
+        {"absolute path", "<img src=\"" + folder.Slashed() + "secret.png\">"},
+        {"symbolic link", "<img src=\"link.png\">"},
+        {"file URL", "<img src=\"file://" + folder.Slashed() + "secret.png\">"},
+        {"drive letter", "<img src=\"file:///C|/mail/pic%20one.gif\">"},
+        {"network picture", "<img src=\"" + server + "/pixel.gif\">"},
+        {"network stylesheet", "<link rel=\"stylesheet\" href=\"" + server + "/a.css\">"},
+        {"network font", "<style>@font-face { font-family: X; src: url(" + server +
+                             "/x.woff) } "
+                             "p { font-family: X }</style>"},
+        {"network frame", "<iframe src=\"" + server + "/frame.html\"></iframe>"},
+        {"refresh", "<meta http-equiv=\"refresh\" content=\"0; url=" + server + "/next\">"},
+        {"background", "<div style=\"background: url(" + server + "/bg.png)\">x</div>"},
     };
-    EXPECT_EQ(errors.lines, expected);
-    // The image used twice went to the move folder once; nothing outside was touched.
+    std::string html = "<html><head>";
+    for (const auto& request : requests) {
+        html += request.html;
+    }
+    html += "</head><body><p>Pictures</p></body></html>";
+    const std::string pdf = Print(html, "/in/pictures.html");
+
+    // Nothing connected to the server on this machine, and no file outside the folder was drawn.
+    EXPECT_FALSE(web.waitForNewConnection(200));
+    const std::vector<QSize> sizes = ImageSizes(pdf);
+    EXPECT_GE(std::count(sizes.begin(), sizes.end(), QSize(64, 32)), 1) << ListImages(pdf);
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), QSize(40, 40)), 1)
+        << ListImages(pdf);  // a page may show it
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), QSize(48, 48)), 0) << ListImages(pdf);
+    const std::string lines = [&] {
+        std::string all;
+        for (const std::string& line : errors.lines) {
+            all += line + "\n";
+        }
+        return all;
+    }();
+    EXPECT_NE(lines.find("File does not exist (" + in + "/missing.png)"), std::string::npos) << lines;
+    for (const char* refused :
+         {"secret.png", "link.png", "pic%20one.gif", "pixel.gif", "a.css", "frame.html", "bg.png"}) {
+        EXPECT_NE(lines.find(refused), std::string::npos) << refused << "\n" << lines;
+    }
+    EXPECT_EQ(lines.find("style.css"), std::string::npos) << lines;
+    // The picture used twice went to the move folder once; the stylesheet, the queued file and everything
+    // outside stayed where they were.
     EXPECT_FALSE(fs::exists(in + "/logo.png"));
     EXPECT_TRUE(fs::exists(options.imageMoveDir + "/logo.png"));
     EXPECT_FALSE(fs::exists(options.imageMoveDir + "/logo_2.png"));
+    EXPECT_TRUE(fs::exists(in + "/style.css"));
+    EXPECT_TRUE(fs::exists(in + "/queued_kv@lk_PNG"));
     EXPECT_TRUE(fs::exists(folder.Slashed() + "secret.png"));
     EXPECT_TRUE(fs::is_symlink(in + "/link.png"));
 }
@@ -237,14 +382,6 @@ TEST_F(HtmlEngineTest, UsedImagesAreMovedCopiedOrDeletedAsTheSettingSays) {
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
 }
 
-TEST_F(HtmlEngineTest, AQueuedFileIsNeverDisposedOfAsAnImage) {
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    ASSERT_TRUE(picture.save(QString::fromStdString(in + "/other_kv@lk_PNG"), "PNG"));
-    Print("<img src=\"other_kv@lk_PNG\">", "/in/queued.html");
-    EXPECT_TRUE(fs::exists(in + "/other_kv@lk_PNG"));
-}
-
 TEST_F(HtmlEngineTest, AMissingFilePrintsNothingAndReportsNothing) {
     EXPECT_FALSE(PrintHTML(context, in + "/gone_kv@lk_HTML", "/in/gone.html", options));
     EXPECT_TRUE(errors.lines.empty());
@@ -283,6 +420,99 @@ TEST_F(HtmlEngineTest, PagesInOtherCharsetsKeepTheirLetters) {
         const std::string pdf = Print(c.bytes, std::string("/in/charset_") + c.label + ".html");
         EXPECT_TRUE(PageText(pdf, 1).contains(QString::fromUtf8("café €"))) << c.label;
     }
+}
+
+TEST_F(HtmlEngineTest, APageOverTheTimeLimitFailsAndTheNextPagePrints) {
+    WebPageRenderer& renderer = WebPageRenderer::Instance();
+    const int limit = renderer.TimeLimit();
+    renderer.SetTimeLimit(1);
+    const std::string path = in + "/slow_kv@lk_HTML";
+    WriteFile(path, NumberedLines(400));
+    EXPECT_FALSE(PrintHTML(context, path, "/in/slow.html", options));
+    renderer.SetTimeLimit(limit);
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_EQ(errors.lines[0], "The page was not loaded and printed within 0.001 seconds (" + path + ")");
+    EXPECT_FALSE(fs::exists(PrintedFile("/in/slow.html")));
+    errors.lines.clear();
+    Print("<p>Next</p>", "/in/next.html");
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+TEST_F(HtmlEngineTest, AnEngineThatDiesFailsItsPageAndIsStartedAgain) {
+    WebPageRenderer& renderer = WebPageRenderer::Instance();
+    Print("<p>Warm</p>", "/in/warm.html");
+    // The renderer is killed while the next page loads (timers run while the engine is waited for).
+    QTimer killer;
+    bool killed = false;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!killed && renderer.RendererPid() > 0) {
+            killed = ::kill(static_cast<pid_t>(renderer.RendererPid()), SIGKILL) == 0;
+        }
+    });
+    killer.start(1);
+    const std::string path = in + "/victim_kv@lk_HTML";
+    WriteFile(path, NumberedLines(2000));
+    EXPECT_FALSE(PrintHTML(context, path, "/in/victim.html", options));
+    killer.stop();
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(errors.lines[0].find("The web engine "), std::string::npos) << errors.lines[0];
+    EXPECT_NE(errors.lines[0].find("(" + path + ")"), std::string::npos) << errors.lines[0];
+    errors.lines.clear();
+    Print("<p>After</p>", "/in/after.html");
+    EXPECT_TRUE(PageText(PrintedFile("/in/after.html"), 1).contains("After"));
+}
+
+// A request on a socket (the queue socket, a window's click) that arrives while a page prints waits until
+// the job is over.
+TEST_F(HtmlEngineTest, NoSocketRequestIsTakenWhileAPagePrints) {
+    ASSERT_TRUE(JobSafeEventDispatcher());
+    QTcpServer queueSocket;
+    ASSERT_TRUE(queueSocket.listen(QHostAddress::LocalHost));
+    bool taken = false;
+    bool takenDuringJob = false;
+    QObject::connect(&queueSocket, &QTcpServer::newConnection, [&] {
+        taken = true;
+        takenDuringJob = takenDuringJob || busy;
+    });
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(queueSocket.serverPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    Print("<p>Busy</p>", "/in/busy.html");
+    EXPECT_FALSE(taken);
+    for (int i = 0; i < 50 && !taken; ++i) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(takenDuringJob);
+    ::close(client);
+}
+
+TEST(ChromiumFlagsTest, TheSandboxIsOffOnlyWhereItCannotRun) {
+    const struct {
+        const char* label;
+        SandboxFacts facts;
+        bool sandboxOff;
+    } cases[] = {
+        {"service user", {false, true, false}, false},
+        {"root", {true, true, false}, true},
+        {"no user namespaces", {false, false, false}, true},
+        {"switched off by the administrator", {false, true, true}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string flags = ChromiumFlags("--lang=de", c.facts);
+        EXPECT_EQ(flags.find("--no-sandbox") != std::string::npos, c.sandboxOff) << c.label;
+        EXPECT_EQ(flags.rfind("--lang=de", 0), 0u) << c.label;
+        for (const char* quiet :
+             {"--disable-background-networking", "--disable-component-update", "--disable-sync"}) {
+            EXPECT_NE(flags.find(quiet), std::string::npos) << c.label << " " << quiet;
+        }
+    }
+    EXPECT_EQ(ChromiumFlags("--disable-sync --no-sandbox", {true, true, false}).find("--disable-sync", 1),
+              std::string::npos);
 }
 
 }  // namespace
