@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
                    "; asked it to show its window");
             return 0;
         }
-        Report("start-up failed: cannot listen on " + serverName.toStdString());
+        Report("start-up failed: cannot listen on " + serverName.toStdString() +
+               (instance.Problem().isEmpty() ? std::string() : ": " + instance.Problem().toStdString()));
         return 1;
     }
 

@@ -58,7 +58,7 @@ std::string ProgramFolder::ServerName() const {
     if (chosen) {
         return path + "kelvane.socket";
     }
-    return SingleInstance::DefaultServerName().toStdString();
+    return SingleInstance::DefaultServerName(QString::fromStdString(path)).toStdString();
 }
 
 ProgramFolder ChooseProgramFolder(const std::string& option, const char* environment,

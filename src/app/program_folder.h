@@ -13,7 +13,8 @@ struct ProgramFolder {
 
     // Where the server listens and the tools call it. A chosen folder holds the socket itself
     // ("kelvane.socket"), so that every user who may reach that folder reaches its one server; the
-    // executable's folder keeps the per-user socket of a desktop installation.
+    // executable's folder keeps the per-user socket of a desktop installation (in $XDG_RUNTIME_DIR, else
+    // in a folder of that user's own inside the program folder).
     std::string ServerName() const;
 };
 

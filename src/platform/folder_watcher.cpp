@@ -94,8 +94,8 @@ bool FolderWatcher::TakeChanged() {
     return changed;
 }
 
-std::set<std::pair<dev_t, ino_t>> FolderWatcher::TakeClosed() {
-    std::set<std::pair<dev_t, ino_t>> closed;
+std::map<std::pair<dev_t, ino_t>, std::string> FolderWatcher::TakeClosed() {
+    std::map<std::pair<dev_t, ino_t>, std::string> closed;
     closed.swap(closed_);
     return closed;
 }
@@ -125,9 +125,9 @@ void FolderWatcher::ReadEvents() {
                 continue;
             }
             struct stat st {};
-            if ((event->mask & IN_CLOSE_WRITE) != 0 && event->len > 0 &&
-                ::stat((folder->second + "/" + event->name).c_str(), &st) == 0) {
-                closed_.emplace(st.st_dev, st.st_ino);
+            const std::string path = folder->second + "/" + event->name;
+            if ((event->mask & IN_CLOSE_WRITE) != 0 && event->len > 0 && ::stat(path.c_str(), &st) == 0) {
+                closed_[{st.st_dev, st.st_ino}] = path;
             }
         }
     }

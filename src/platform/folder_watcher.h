@@ -2,7 +2,8 @@
 // folder once per poll interval. Folders on local file systems are watched with inotify; on network shares
 // (NFS, SMB/CIFS, AFS, Ceph, 9P, FUSE mounts such as sshfs) changes made by other machines raise no events,
 // so those folders are told apart by their file-system type (statfs) and left to the poll. A file that a
-// local program wrote and closed is reported by name (IN_CLOSE_WRITE), so that it needs no wait for its age.
+// local program wrote and closed is reported with its path (IN_CLOSE_WRITE), so that it needs no wait for
+// its age unless its writer turns out to come back (queue/folder_monitor.h).
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +12,6 @@
 #include <QSocketNotifier>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,8 +35,9 @@ class FolderWatcher : public QObject {
     // True when a watched folder saw a file arrive or close since the last call (or events were lost);
     // clears it.
     bool TakeChanged();
-    // The files (st_dev, st_ino) closed after writing since the last call.
-    std::set<std::pair<dev_t, ino_t>> TakeClosed();
+    // The files (st_dev, st_ino) closed after writing since the last call, each with its path as the
+    // folder was given and the name the event carried.
+    std::map<std::pair<dev_t, ino_t>, std::string> TakeClosed();
 
   signals:
     // Something arrived in a watched folder, or a watched folder went away.
@@ -48,7 +49,7 @@ class FolderWatcher : public QObject {
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::map<int, std::string> folders_;  // watch descriptor to folder
-    std::set<std::pair<dev_t, ino_t>> closed_;
+    std::map<std::pair<dev_t, ino_t>, std::string> closed_;
     bool changed_ = false;
     bool allWatched_ = false;
 };

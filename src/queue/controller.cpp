@@ -184,7 +184,18 @@ void Controller::LoadSettings() {
         ReadGeneralSettings();
     } catch (...) {
     }
-    LoadSettingsFile(settingsList_, settingsFilePath_);
+    // Read whole before anything changes: a damaged file leaves the settings in force as they were, not
+    // the part of it read before the damage.
+    SettingsLL fresh;
+    LoadSettingsFile(fresh, settingsFilePath_);
+    settingsList_.Clear(true);
+    while (fresh.Count() > 0) {
+        fresh.Rewind();
+        QLinkEntry* entry = fresh.Next();
+        fresh.Remove(entry, false);
+        settingsList_.Append(entry);
+    }
+    settingsList_.Rewind();
 }
 
 void Controller::SaveSettings() {
@@ -366,8 +377,25 @@ void Controller::ReloadNow() {
     reloadPending_ = false;
     try {
         LoadSettings();
+    } catch (const SettingsFileError& e) {
+        // Missing or unreadable: the settings in force stay, and so does the queue.
+        errors_.WriteErrorLine("The settings data file could not be read; the settings in force stay.",
+                               e.what());
+        return;
     } catch (...) {
-        ReportEscaped("loading the settings");
+        // Damaged (an editor's half-written save, a bad copy): kept aside as at start, while the server
+        // goes on with the settings it had until a good file appears.
+        std::string copy;
+        try {
+            copy = KeepDamagedCopy(settingsFilePath_);
+        } catch (const SettingsFileError& e) {
+            copy = e.what();
+        }
+        errors_.WriteErrorLine(
+            "The settings data file is damaged; the settings in force stay until a good file is saved. "
+            "A copy of the damaged file was kept",
+            copy.c_str());
+        return;
     }
     queue_.Clear();
     emailCollection_.Forget();

@@ -28,6 +28,9 @@ std::string ClaimKey(const std::string& path) {
     return key;
 }
 
+// How long a writer that came back is remembered after it was last seen.
+constexpr std::chrono::minutes kReturningWriterMemory{10};
+
 // The longest file name that Linux file systems take.
 constexpr size_t kMaxFileNameBytes = 255;
 
@@ -52,6 +55,23 @@ class TimersOffDuringPass {
 
 FolderMonitor::FolderMonitor(SettingsLL& settings, QueueModel& queue, MonitorHooks hooks)
     : settings_(settings), queue_(queue), hooks_(std::move(hooks)) {}
+
+void FolderMonitor::SetClosedFiles(const std::map<std::pair<dev_t, ino_t>, std::string>& closed) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::seconds window(minimumFileAge_);
+    std::erase_if(takenOnClose_, [&](const auto& taken) { return now - taken.second > window; });
+    std::erase_if(returningWriters_,
+                  [&](const auto& writer) { return now - writer.second > kReturningWriterMemory; });
+    closed_.clear();
+    for (const auto& [file, path] : closed) {
+        const std::string key = ClaimKey(path);
+        if (takenOnClose_.count(key) != 0 || returningWriters_.count(key) != 0) {
+            returningWriters_[key] = now;
+            continue;
+        }
+        closed_.insert(file);
+    }
+}
 
 FileSearchOptions FolderMonitor::CollectionSearch() {
     FileSearchOptions options;
@@ -239,7 +259,11 @@ FolderMonitor::LockResult FolderMonitor::LockFile(const FoundFile& file, const s
                                                   const std::string& typeName) {
     // The search looked at the file already; the claim below makes sure that what is renamed is still a
     // regular file, the one claimed.
-    return Lock(file.name, folder, typeName, file.link, true, file.modified);
+    LockResult result = Lock(file.name, folder, typeName, file.link, true, file.modified);
+    if (!result.baseName.empty() && closed_.count({file.device, file.inode}) != 0) {
+        takenOnClose_[ClaimKey(JoinPath(folder, file.name))] = std::chrono::steady_clock::now();
+    }
+    return result;
 }
 
 FolderMonitor::LockResult FolderMonitor::Lock(const std::string& fileName, const std::string& folder,
@@ -271,6 +295,17 @@ FolderMonitor::LockResult FolderMonitor::Lock(const std::string& fileName, const
         return result;  // else another server claimed it first
     }
     if (!RenameNoReplace(fullName, lockedName)) {
+        if (errno == EEXIST) {
+            // A locked name that no server's queue holds was put there by someone else: the file it blocks
+            // would wait for ever without a word. One held by a live server is a clash that ends when that
+            // file is printed (x.tif and x.tiff).
+            struct stat blocker {};
+            const bool regular = ::lstat(lockedName.c_str(), &blocker) == 0 && S_ISREG(blocker.st_mode);
+            if (!regular || FileClaim::Take(lockedName).Valid()) {
+                ReportOnce(fullName, "The file cannot be locked: " + lockedName +
+                                         " is in the way and no server holds it; the file is not collected.");
+            }
+        }
         return result;
     }
     claims_[ClaimKey(lockedName)] = std::move(claim);
@@ -279,9 +314,9 @@ FolderMonitor::LockResult FolderMonitor::Lock(const std::string& fileName, const
     return result;
 }
 
-void FolderMonitor::ReportOnce(const std::string& path, const char* message) {
+void FolderMonitor::ReportOnce(const std::string& path, const std::string& message) {
     if (reported_.insert(path).second && hooks_.reportError) {
-        hooks_.reportError(message, path.c_str());
+        hooks_.reportError(message.c_str(), path.c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 // (the unlock pass). Locked names are made and taken apart by queue/locked_name.h (doc/locked-names.md).
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -52,9 +53,13 @@ class FolderMonitor {
 
     // One pass over all settings: a collection pass, or an unlock pass.
     void MonitorFolders(bool unlockPass);
-    // Files (st_dev, st_ino) seen closed after writing: the next collection pass takes them without
-    // waiting for their age. The pass forgets them.
-    void SetClosedFiles(std::set<std::pair<dev_t, ino_t>> closed) { closed_ = std::move(closed); }
+    // Files (st_dev, st_ino) seen closed after writing, with their paths: the next collection pass takes
+    // them without waiting for their age, and forgets them. A close does not say that the writer is done:
+    // a logger opens, appends and closes its file every second. So a path taken on its close that is
+    // written and closed again within the minimum age belongs to a writer that comes back; its files wait
+    // for their age from then on (for ten minutes after the writer was last seen), so that what it goes
+    // on writing prints once, whole, rather than a line at a time.
+    void SetClosedFiles(const std::map<std::pair<dev_t, ino_t>, std::string>& closed);
     // Files the last collection pass left for later (too new, open for writing, or spoolers full), so that
     // a server woken only by changes knows to look again.
     int HeldBack() const { return heldBack_; }
@@ -66,7 +71,9 @@ class FolderMonitor {
                       const std::string& settingName, const std::vector<std::string>* listing = nullptr);
     // Renames folder/fileName to its locked name for `typeName`. Only regular files are locked: a symbolic
     // link is never followed, and a name whose locked form would be longer than a file name may be is left
-    // as it is; each is reported with one error line the first time it is seen.
+    // as it is; so is a file whose locked name is taken by something no server holds (dropped there by
+    // someone), which would block it for good. Each is reported with one error line the first time it is
+    // seen.
     LockResult LockFile(const std::string& fileName, const std::string& folder, const std::string& typeName);
     // The same for a file a search of `folder` found, without looking at it again.
     LockResult LockFile(const FoundFile& file, const std::string& folder, const std::string& typeName);
@@ -102,11 +109,14 @@ class FolderMonitor {
     SettingsLL& settings_;
     QueueModel& queue_;
     MonitorHooks hooks_;
-    void ReportOnce(const std::string& path, const char* message);
+    void ReportOnce(const std::string& path, const std::string& message);
 
     int minimumFileAge_ = 2;
-    std::set<std::string> reported_;           // paths already reported as not lockable
-    std::map<std::string, FileClaim> claims_;  // by locked path: the files this server has queued
-    std::set<std::pair<dev_t, ino_t>> closed_;
+    std::set<std::string> reported_;            // paths already reported as not lockable
+    std::map<std::string, FileClaim> claims_;   // by locked path: the files this server has queued
+    std::set<std::pair<dev_t, ino_t>> closed_;  // files this pass may take without waiting for their age
+    // By path: when a file was taken on its close, and when a writer that comes back was last seen.
+    std::map<std::string, std::chrono::steady_clock::time_point> takenOnClose_;
+    std::map<std::string, std::chrono::steady_clock::time_point> returningWriters_;
     int heldBack_ = 0;
 };

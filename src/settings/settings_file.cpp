@@ -108,7 +108,8 @@ void LoadSettingsFile(SettingsLL& settings, const std::string& path) {
 std::string FreeDamagedCopyName(const std::string& path) {
     // Made with O_EXCL: a copy kept after an earlier damage is never written over.
     for (int number = 1; number < 10000; ++number) {
-        std::string copy = path + kDamagedSuffix + (number == 1 ? std::string() : "." + std::to_string(number));
+        std::string copy =
+            path + kDamagedSuffix + (number == 1 ? std::string() : "." + std::to_string(number));
         int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -119,6 +120,14 @@ std::string FreeDamagedCopyName(const std::string& path) {
         }
     }
     return std::string();
+}
+
+std::string KeepDamagedCopy(const std::string& path) {
+    std::string copy = FreeDamagedCopyName(path);
+    if (copy.empty() || CopyInBlocks(path.c_str(), copy.c_str()) != 0) {
+        throw SettingsFileError("Cannot keep a copy of the damaged settings file as " + copy);
+    }
+    return copy;
 }
 
 StartupLoad LoadSettingsAtStartup(SettingsLL& settings, const std::string& path, std::string& error) {
@@ -136,12 +145,8 @@ StartupLoad LoadSettingsAtStartup(SettingsLL& settings, const std::string& path,
         result = StartupLoad::Repaired;
     }
     if (result == StartupLoad::Repaired) {
-        std::string copy = FreeDamagedCopyName(path);
-        if (copy.empty() || CopyInBlocks(path.c_str(), copy.c_str()) != 0) {
-            // Without the copy, writing back would destroy the unread settings for good.
-            throw SettingsFileError("Cannot keep a copy of the damaged settings file as " + copy);
-        }
-        error += "; a copy was kept as " + copy;
+        // Without the copy, writing back would destroy the unread settings for good.
+        error += "; a copy was kept as " + KeepDamagedCopy(path);
     }
     SaveSettingsFile(settings, path);
     return result;

@@ -30,12 +30,16 @@ void LoadSettingsFile(SettingsLL& settings, const std::string& path);
 
 enum class StartupLoad { Loaded, Created, Repaired };
 
-// Start-up: load the file; when that fails, keep a copy of a damaged file under the first free name of path +
-// ".damaged", ".damaged.2", ... (so the settings after the damage can be recovered by hand; a copy kept
-// after an earlier damage is never written over) and write the list as read so far over it.
-// `error` receives what went wrong. Throws SettingsFileError only when the file cannot be written back.
 // The first free name of path + ".damaged", ".damaged.2", ".damaged.3" ..., created empty so that no
 // one else takes it; empty when none could be made.
 std::string FreeDamagedCopyName(const std::string& path);
 
+// Copies the damaged file `path` to the first free ".damaged" name, so that the settings after the damage
+// can be recovered by hand (a copy kept after an earlier damage is never written over). Returns the copy's
+// name; throws SettingsFileError when no copy could be made.
+std::string KeepDamagedCopy(const std::string& path);
+
+// Start-up: load the file; when that fails, keep a copy of a damaged file (KeepDamagedCopy) and write the
+// list as read so far over it. `error` receives what went wrong. Throws SettingsFileError only when the
+// file cannot be copied or written back.
 StartupLoad LoadSettingsAtStartup(SettingsLL& settings, const std::string& path, std::string& error);

@@ -61,7 +61,7 @@ TEST(ProgramFolderTest, ChosenFolderHoldsTheServersSocket) {
     EXPECT_EQ(ChooseProgramFolder("/var/lib/kelvane", nullptr, "", "/usr/bin/").ServerName(),
               "/var/lib/kelvane/kelvane.socket");
     EXPECT_EQ(ChooseProgramFolder("", nullptr, "", "/opt/kelvane/").ServerName(),
-              SingleInstance::DefaultServerName().toStdString());
+              SingleInstance::DefaultServerName("/opt/kelvane/").toStdString());
 }
 
 TEST(ServerOptionsTest, ParsesWithoutStartingAnything) {

@@ -287,11 +287,39 @@ TEST_F(ServerTest, RunningServerReportsAnswersAndReloadsChangedSettings) {
     const std::string staging = folder_ + "staging";
     fs::create_directory(staging);
     fs::copy_file(program + "/davodavovi.dat", staging + "/davodavovi.dat");
-    ASSERT_EQ(RunSettingsTool({"set", "Office", "TifPrinter=NONE"}, staging, none, ignored, ignored), 0);
+    ASSERT_EQ(RunSettingsTool({"set", "Office", "TifPrinter=NONE", "TxtPrinter=KelvanePDF"}, staging, none,
+                              ignored, ignored),
+              0);
     fs::create_directory(folder_ + "in");
     fs::rename(staging + "/davodavovi.dat", program + "/davodavovi.dat");
     ASSERT_TRUE(WaitFor(server, seen, "the settings changed on disk; reloading")) << seen.toStdString();
     ASSERT_TRUE(WaitFor(server, seen, "is usable again")) << seen.toStdString();
+
+    // A damaged file arrives (cut short): kept aside as at start, never written over, and the server goes
+    // on with the settings it had, collecting and printing with them.
+    std::string good;
+    {
+        std::ifstream in(program + "/davodavovi.dat", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string damaged = good.substr(0, good.size() / 2);
+    std::ofstream(staging + "/davodavovi.dat", std::ios::binary) << damaged;
+    fs::rename(staging + "/davodavovi.dat", program + "/davodavovi.dat");
+    ASSERT_TRUE(WaitFor(server, seen, "A copy of the damaged file was kept")) << seen.toStdString();
+    auto contentOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(contentOf(program + "/davodavovi.dat.damaged"), damaged);
+    EXPECT_EQ(contentOf(program + "/davodavovi.dat"), damaged);
+    std::ofstream(folder_ + "in/note.txt") << "printed with the settings in force\n";
+    QDeadlineTimer printed(30000);
+    while (!fs::exists(program + "/printed") || fs::is_empty(program + "/printed")) {
+        ASSERT_FALSE(printed.hasExpired()) << seen.toStdString();
+        server.waitForReadyRead(200);
+        seen += server.readAll();
+    }
+    EXPECT_FALSE(fs::exists(folder_ + "in/note.txt"));
 
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(30000));

@@ -56,7 +56,8 @@ TEST(FolderWatcherTest, AFileClosedAfterWritingIsReportedByItsIdentity) {
     EXPECT_TRUE(watcher.TakeChanged());
     EXPECT_FALSE(watcher.TakeChanged());
     const auto closed = watcher.TakeClosed();
-    EXPECT_EQ(closed.count({st.st_dev, st.st_ino}), 1u);
+    ASSERT_EQ(closed.count({st.st_dev, st.st_ino}), 1u);
+    EXPECT_EQ(closed.at({st.st_dev, st.st_ino}), file);
     EXPECT_TRUE(watcher.TakeClosed().empty());
 
     // A folder that does not exist cannot be watched: the poll stays for it.

@@ -205,3 +205,69 @@ TEST_F(CollectionTest, PendingMovesRunAndEmptyTheList) {
     EXPECT_EQ(FilesIn(target.Path()), std::set<std::string>{"mail.eml"});
     EXPECT_FALSE(fs::exists(folder_ / "mail.eml"));
 }
+
+TEST_F(CollectionTest, ALockedNameNoServerHoldsIsReportedOnceAndOneAServerHoldsIsNot) {
+    // Someone dropped b's locked name while the server runs: b.txt could never be locked.
+    WriteFile(folder_ / "b_kv@lk_TXT", "dropped");
+    WriteFile(folder_ / "b.txt", "waiting");
+    // c.txt is queued by another live server; a second c.txt waits for it without a word.
+    SettingsLL otherSettings;
+    QueueModel otherQueue;
+    FolderMonitor other(otherSettings, otherQueue, MonitorHooks{});
+    WriteFile(folder_ / "c.txt");
+    ASSERT_EQ(other.LockFile("c.txt", folder_.Path(), "TXT").baseName, "c");
+    WriteFile(folder_ / "c.txt", "second");
+
+    monitor_.MonitorFolders(false);
+    monitor_.MonitorFolders(false);
+
+    EXPECT_EQ(queue_.Count(), 0);
+    EXPECT_EQ(FilesIn(folder_.Path()),
+              (std::set<std::string>{"b_kv@lk_TXT", "b.txt", "c_kv@lk_TXT", "c.txt"}));
+    EXPECT_EQ(errors_, std::vector<std::string>{"The file cannot be locked: " + (folder_ / "b_kv@lk_TXT") +
+                                                " is in the way and no server holds it; the file is not "
+                                                "collected. (" +
+                                                (folder_ / "b.txt") + ")"});
+    EXPECT_EQ(ReadText(folder_ / "b_kv@lk_TXT"), "dropped");
+}
+
+TEST_F(CollectionTest, AWriterThatComesBackAfterItsCloseWaitsForItsFilesAge) {
+    monitor_.SetMinimumFileAge(2);
+    auto closed = [this](const std::vector<std::string>& names) {
+        std::map<std::pair<dev_t, ino_t>, std::string> files;
+        for (const std::string& name : names) {
+            struct stat info {};
+            EXPECT_EQ(::stat((folder_ / name).c_str(), &info), 0);
+            files[{info.st_dev, info.st_ino}] = folder_.Path() + "/" + name;
+        }
+        monitor_.SetClosedFiles(files);
+    };
+    // A logger's first line, closed: taken at once, as any file seen closed.
+    WriteFile(folder_ / "log.txt", "line 1\n", 0);
+    closed({"log.txt"});
+    monitor_.MonitorFolders(false);
+    ASSERT_EQ(Rows(), std::vector<std::string>{"TXT log " + folder_.Path() + " Office Ok"});
+    // Printed and gone, as job processing leaves it.
+    ASSERT_TRUE(fs::remove(folder_ / "log_kv@lk_TXT"));
+    monitor_.ReleaseClaim(folder_ / "log_kv@lk_TXT");
+    queue_.Clear();
+
+    // It opens the name again, appends and closes: a writer that comes back. Its file now waits for its
+    // age, while a file written once and closed beside it is still taken at once.
+    WriteFile(folder_ / "log.txt", "line 2\n", 0);
+    WriteFile(folder_ / "once.txt", "report", 0);
+    closed({"log.txt", "once.txt"});
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"TXT once " + folder_.Path() + " Office Ok"});
+    EXPECT_EQ(monitor_.HeldBack(), 1);
+    std::ofstream(folder_ / "log.txt", std::ios::app) << "line 3\n";
+    closed({"log.txt"});
+    monitor_.MonitorFolders(false);
+    EXPECT_EQ(queue_.Count(), 1);
+
+    // Once the writer has been quiet for the minimum age, all it wrote is taken in one piece.
+    WriteFile(folder_ / "log.txt", "line 2\nline 3\n", 3);
+    monitor_.MonitorFolders(false);
+    ASSERT_EQ(queue_.Count(), 2);
+    EXPECT_EQ(ReadText(folder_ / "log_kv@lk_TXT"), "line 2\nline 3\n");
+}

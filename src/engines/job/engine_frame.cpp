@@ -5,10 +5,12 @@
 
 #include "core/busy_flag.h"
 #include "engines/job/printer_error.h"
+#include "engines/job/progress_clock.h"
 
 JobResult RunEngine(EngineContext& context, const std::string& path, const std::function<JobResult()>& print,
                     EngineFrame frame) {
     BusyFlag busy(context.EngineBusy);
+    StartProgressClock();
     std::error_code ignored;
     if (frame.missingFileIsSilent && !std::filesystem::exists(path, ignored)) {
         return JobResult::Failed("The file is missing", true);

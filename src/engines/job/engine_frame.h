@@ -1,6 +1,7 @@
 // The frame every engine entry point runs in, written once: the busy flag from start to end, the
-// missing-file rule, and any failure turned into one error line and a result with its reason, so that no
-// engine throws at job processing and none leaves the server believing it is still busy.
+// missing-file rule, the clock that stops a document which finishes no page (progress_clock.h), and any
+// failure turned into one error line and a result with its reason, so that no engine throws at job
+// processing and none leaves the server believing it is still busy.
 #pragma once
 
 #include <functional>

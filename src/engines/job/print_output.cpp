@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engines/job/pdf_check.h"
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/print_file_cleanup.h"
 #include "engines/job/printer_error.h"
@@ -36,6 +38,13 @@ std::string MakeTemporaryFile(const std::string& pattern, int& lock) {
     ::flock(fd, LOCK_EX);
     lock = fd;
     return path;
+}
+
+bool SameSize(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_size == second.st_size;
 }
 
 // lp's own words, on one line.
@@ -80,9 +89,10 @@ class PdfFolderOutput : public PrintOutput {
     void ForgetDrawing(QPrinter&) const override {}
 
     // A copy in printed/, named as the printer's own documents are. The copy is made under a hidden name
-    // first, so that printed/ never shows half a file.
+    // first, so that printed/ never shows half a file, and is given its name only when it is whole.
     void DeliverPdfFile(const std::string& pdf, const std::string& title,
                         const std::string& programFolder) const override {
+        CheckedPdfPages(pdf, PdfCheck::Dropped);
         const std::string folder = PrintedFolder(programFolder);
         std::string temporary = folder + "/.kelvane-print-XXXXXX";
         const int fd = mkstemp(temporary.data());
@@ -91,7 +101,8 @@ class PdfFolderOutput : public PrintOutput {
         }
         ::close(fd);
         QFile::remove(QString::fromStdString(temporary));
-        if (!QFile::copy(QString::fromStdString(pdf), QString::fromStdString(temporary))) {
+        if (!QFile::copy(QString::fromStdString(pdf), QString::fromStdString(temporary)) ||
+            !SameSize(pdf, temporary)) {
             QFile::remove(QString::fromStdString(temporary));
             throw PrinterError("Unable to copy the file into " + folder);
         }
@@ -169,6 +180,11 @@ class CupsOutput : public PrintOutput {
     }
 
     void DeliverPdfFile(const std::string& pdf, const std::string& title, const std::string&) const override {
+        // lp takes an empty or cut file without a word, and the printer prints nothing. A file that is not
+        // there at all is lp's to report, in its own words.
+        if (::access(pdf.c_str(), F_OK) == 0) {
+            CheckedPdfPages(pdf, PdfCheck::Dropped);
+        }
         std::vector<std::string> arguments{"lp", "-t", title};
         if (!name_.empty()) {
             arguments.insert(arguments.end(), {"-d", name_});

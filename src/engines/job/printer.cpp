@@ -6,7 +6,9 @@
 #include <QPrinter>
 #include <cstdio>
 
+#include "engines/job/pdf_check.h"
 #include "engines/job/printer_error.h"
+#include "engines/job/progress_clock.h"
 #include "platform/printers.h"
 
 Printer::Printer() : device_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -52,6 +54,16 @@ void Printer::BeginDoc(const std::string& title, const std::string& programFolde
         DiscardTemporary();
         throw PrinterError("Unable to start the document on " + name_);
     }
+    pagesBegun_ = 1;
+    NoteProgress();
+}
+
+void Printer::NewPage() {
+    if (!Printing() || !device_->newPage()) {
+        throw PrinterError("Unable to start a new page on " + name_);
+    }
+    ++pagesBegun_;
+    NoteProgress();
 }
 
 void Printer::EndDoc(const std::function<void(const std::string&)>& finish) {
@@ -70,6 +82,7 @@ void Printer::EndDoc(const std::function<void(const std::string&)>& finish) {
         Deliver();
     } catch (...) {
         DiscardTemporary();
+        RenewDevice();
         throw;
     }
     DiscardTemporary();
@@ -86,9 +99,26 @@ void Printer::Abort() noexcept {
 void Printer::Deliver() {
     lastJobId_ = 0;
     lastPdfFile_.clear();
+    // Qt's PDF writer does not report a failed write: a full disk leaves a cut file that would print as
+    // fewer pages, or none, and be taken for a whole document.
+    const int written = CheckedPdfPages(temporary_, PdfCheck::Drawn);
+    if (written != pagesBegun_) {
+        throw PrinterError("The document was not written whole: " + std::to_string(written) + " of " +
+                           std::to_string(pagesBegun_) + " pages");
+    }
     const Delivery delivery = output_->DeliverDrawing(temporary_, title_, *device_);
     lastJobId_ = delivery.jobId;
     lastPdfFile_ = delivery.pdfFile;
+}
+
+void Printer::RenewDevice() noexcept {
+    // Measured: once a write of Qt's PDF writer has failed (a full disk), every later document drawn on
+    // the same device comes out empty. A new device with the same settings writes again.
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    output_->Configure(*fresh);
+    fresh->setPageLayout(device_->pageLayout());
+    fresh->setColorMode(device_->colorMode());
+    device_ = std::move(fresh);
 }
 
 void Printer::DiscardTemporary() noexcept {

@@ -5,7 +5,8 @@
 // A document is drawn into a temporary PDF file and only delivered when it is complete, to the selected
 // printer's output (print_output.h): CUPS as one job titled with the document title, or, for KelvanePDF,
 // programFolder/printed/ under a name made from the title. An aborted document is thrown away, so no half
-// page ever reaches a printer. See doc/printing.md.
+// page ever reaches a printer; nor does a file that was not written whole (a full disk) or that holds fewer
+// pages than were begun (pdf_check.h). See doc/printing.md.
 #pragma once
 
 #include <functional>
@@ -55,10 +56,14 @@ class Printer {
     bool Printing() const { return canvas_ != nullptr; }
     // The painter of the current document, in device pixels of the printable area.
     QPainter& Canvas() { return *canvas_; }
+    // Ends the current page and begins the next. Throws PrinterError when the device refuses.
+    void NewPage();
+    // The pages of the current document so far (BeginDoc begins the first).
+    int PagesBegun() const { return pagesBegun_; }
 
     // Finishes the document; `finish`, when given, may rework the finished PDF file (its path is passed)
-    // before it is delivered. Throws PrinterError when the document cannot be finished or delivered; the
-    // document is gone either way.
+    // before it is delivered. Throws PrinterError when the document cannot be finished or delivered, or
+    // when the finished file is not whole or lacks pages; the document is gone either way.
     void EndDoc(const std::function<void(const std::string&)>& finish = {});
     // Throws the current document away. Never throws.
     void Abort() noexcept;
@@ -71,6 +76,8 @@ class Printer {
   private:
     void Deliver();
     void DiscardTemporary() noexcept;
+    // Replaces the device by a new one with the same settings, after a document that failed.
+    void RenewDevice() noexcept;
 
     std::unique_ptr<QPrinter> device_;
     std::unique_ptr<QPainter> canvas_;
@@ -80,6 +87,7 @@ class Printer {
     std::string title_;
     std::string temporary_;
     int temporaryLock_ = -1;  // an open descriptor of temporary_, locked while the document is in progress
+    int pagesBegun_ = 0;
     int lastJobId_ = 0;
     std::string lastPdfFile_;
 };

@@ -12,7 +12,7 @@
 #include "engines/image/pdf_image_patch.h"
 #include "engines/job/page_footer.h"
 #include "engines/job/printer.h"
-#include "engines/job/printer_error.h"
+#include "engines/job/progress_clock.h"
 #include "engines/rtf/rtf_pictures.h"
 #include "engines/rtf/rtf_text_document.h"
 
@@ -155,6 +155,7 @@ int PrintPages(EngineContext& context, const RtfDocument& rtf, const PageMargins
     const QSizeF pageSize(geometry.area.width() / geometry.scale, geometry.area.height() / geometry.scale);
     document.setPageSize(pageSize);
     const int pages = document.pageCount();
+    CheckProgress();
 
     QCoreApplication::processEvents();
     printer.BeginDoc(title, context.programFolder);
@@ -162,8 +163,9 @@ int PrintPages(EngineContext& context, const RtfDocument& rtf, const PageMargins
         QPainter& canvas = printer.Canvas();
         canvas.setRenderHint(QPainter::LosslessImageRendering);
         for (int page = 0; page < pages; ++page) {
-            if (page > 0 && !device.newPage()) {
-                throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+            if (page > 0) {
+                CheckProgress();
+                printer.NewPage();
             }
             // The layout moves a line or table row that would cross a page boundary to the next page, so
             // drawing the page's band of the document draws each line on exactly one page.

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include "engines/rtf/long_words.h"
 #include "engines/rtf/rtf_pictures.h"
 #include "engines/text/text_document_printer.h"
 
@@ -359,7 +360,8 @@ class Builder {
         if (run.field == RtfField::kPageCount && options_.pageCount > 0) {
             return QString::number(options_.pageCount);
         }
-        return QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size()));
+        return WithBreaksInLongWords(
+            QString::fromUtf8(run.text.data(), static_cast<qsizetype>(run.text.size())));
     }
 
     void Paragraph(QTextCursor& cursor, const RtfParagraph& paragraph, bool& fresh) {

@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include "engines/job/engine_frame.h"
+#include "engines/job/progress_clock.h"
 #include "engines/text/plain_text_reader.h"
 #include "engines/text/text_document_printer.h"
 #include "engines/text/text_pages.h"
@@ -49,6 +50,7 @@ void PrintPlainText(EngineContext& context, const std::string& path, const std::
     std::string piece;
     bool continues = false;
     while (reader.Next(piece, continues)) {
+        CheckProgress();
         // The empty line after the text's last line end shows nothing; it must not start a page of its own.
         if (piece.empty() && carried.isEmpty() && reader.AtEnd() && canvas != nullptr) {
             break;

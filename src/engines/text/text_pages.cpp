@@ -6,7 +6,6 @@
 
 #include "engines/job/page_footer.h"
 #include "engines/job/printer.h"
-#include "engines/job/printer_error.h"
 
 TextPages::TextPages(EngineContext& context, const PageMargins& margins, int resizing) : context_(context) {
     QPrinter& device = PrinterOf(context).Device();
@@ -37,8 +36,8 @@ QPainter& TextPages::BeginPage(const std::string& title) {
     if (pages_ == 0) {
         QCoreApplication::processEvents();
         printer.BeginDoc(title, context_.programFolder);
-    } else if (!printer.Device().newPage()) {
-        throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+    } else {
+        printer.NewPage();
     }
     ++pages_;
     pageOpen_ = true;

@@ -10,7 +10,7 @@
 #include "engines/job/engine_frame.h"
 #include "engines/job/page_footer.h"
 #include "engines/job/printer.h"
-#include "engines/job/printer_error.h"
+#include "engines/job/progress_clock.h"
 #include "engines/tiff/page_selection.h"
 #include "engines/tiff/sff_pages.h"
 #include "engines/tiff/tiff_page_printer.h"
@@ -38,6 +38,7 @@ void PrintPages(EngineContext& context, const std::string& path, PageSource& pag
     Printer& printer = PrinterOf(context);
     const SkipMode skip = ParseSkipMode(options.skipMode);
     for (const int pageNumber : PageWalk(pages.PageCount(), options.pageLimit, options.reverse)) {
+        CheckProgress();
         WorkingPage page = pages.LoadForPdf(pageNumber);
         if (IsPageSkipped(skip, pageNumber, page.Height(), page.yDpi)) {
             continue;
@@ -51,8 +52,8 @@ void PrintPages(EngineContext& context, const std::string& path, PageSource& pag
                 if (!started) {
                     printer.BeginDoc(path, context.programFolder);
                     started = true;
-                } else if (!printer.Device().newPage()) {
-                    throw PrinterError("Unable to start a new page on " + printer.PrinterName());
+                } else {
+                    printer.NewPage();
                 }
             },
             &spill);

@@ -19,6 +19,7 @@
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
+#include "engines/rtf/long_words.h"
 #include "platform/printers.h"
 #include "settings/file_types.h"
 #include "support/pdf_probe.h"
@@ -180,6 +181,27 @@ class RtfEngineTest : public BuiltinPrinterTest {
         return pdf;
     }
 };
+
+TEST(LongWordsTest, AWordLongerThanTheBoundGetsABreakOpportunityAndNothingElseChanges) {
+    const QString zwsp(QChar(0x200B));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
+    const struct {
+        const char* label;
+        QString text;
+        QString bounded;
+    } cases[] = {
+        {"short words stay", "a few tiny bits", "a few tiny bits"},
+        {"a word as long as the bound stays", QString(4, 'x') + " end", QString(4, 'x') + " end"},
+        {"a longer word is broken every 4 characters", QString(10, 'x'),
+         QString(4, 'x') + zwsp + QString(4, 'x') + zwsp + "xx"},
+        {"spaces and hyphens count as breaks", "abcd efgh-ijkl", "abcd efgh-ijkl"},
+        {"the count starts again after a break", "abc abcdefg", "abc abcd" + zwsp + "efg"},
+        {"a surrogate pair is never split", "abc" + emoji + "d", "abc" + emoji + zwsp + "d"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithBreaksInLongWords(c.text, 4), c.bounded) << c.label;
+    }
+}
 
 TEST(RtfPageMarginsTest, SettingMillimetresReplaceTheDocumentsTwips) {
     const PageMargins own{100, 200, 300, 400};

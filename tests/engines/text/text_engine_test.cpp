@@ -17,6 +17,7 @@
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_setup.h"
+#include "engines/job/progress_clock.h"
 #include "engines/text/plain_text.h"
 #include "engines/text/text_layout.h"
 #include "platform/printers.h"
@@ -356,6 +357,50 @@ TEST_F(TextEngineTest, FailureIsTwoErrorLinesAndNoDocument) {
     EXPECT_TRUE(errors.busyWhenWritten[0]);
     EXPECT_FALSE(busy);
     EXPECT_FALSE(printer.Printing());
+}
+
+// The clock that bounds work per document, driven by a clock of the test's own that moves on by `step`
+// each time it is read.
+class SteppingClock {
+  public:
+    explicit SteppingClock(std::chrono::milliseconds step) {
+        SetProgressTimeSource([this, step] { return now_ += step; });
+    }
+    ~SteppingClock() { SetProgressTimeSource({}); }
+    SteppingClock(const SteppingClock&) = delete;
+    SteppingClock& operator=(const SteppingClock&) = delete;
+
+  private:
+    std::chrono::steady_clock::time_point now_;
+};
+
+TEST_F(TextEngineTest, ADocumentThatFinishesNoPageWithinTheLimitIsStoppedAndALongOneNeverIs) {
+    std::string text;
+    for (int line = 1; line <= 300; ++line) {
+        text += "Line " + std::to_string(line) + " of a document that keeps finishing pages\n";
+    }
+    const std::string path = folder.File("text_kv@lk_TXT");
+    WriteFile(path, text);
+    {
+        // Every look at the clock finds the limit passed: no page is ever finished in time.
+        SteppingClock stalled(std::chrono::seconds(kNoProgressLimitSeconds + 1));
+        EXPECT_FALSE(PrintTXT(context, path, "/in/stalled.txt", "", 0, false, false, 100));
+    }
+    ASSERT_EQ(errors.lines.size(), 2u);
+    EXPECT_EQ(errors.lines[0],
+              "The document was stopped: no page was finished within 60 seconds, the "
+              "limit for one page (" +
+                  path + ")");
+    EXPECT_FALSE(std::filesystem::exists(PrintedFile("/in/stalled.txt")));
+    EXPECT_FALSE(printer.Printing());
+
+    // Slow (each line takes 0.6 s), but a page is finished within the limit each time: printed whole,
+    // however long the whole takes.
+    errors.lines.clear();
+    SteppingClock slow(std::chrono::milliseconds(600));
+    const std::string pdf = Print(text, "/in/slow.txt");
+    EXPECT_GT(ReadPdfInfo(pdf).pages, 3);
+    EXPECT_TRUE(AllText(pdf).contains("Line 300 of a document"));
 }
 
 TEST_F(TextEngineTest, JobProcessingPassesTheTxtFields) {
