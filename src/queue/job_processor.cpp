@@ -13,6 +13,7 @@
 #include "engines/job/engine_table.h"
 #include "engines/job/print_output.h"
 #include "platform/stop_request.h"
+#include "queue/job_trace.h"
 #include "queue/locked_name.h"
 
 namespace {
@@ -58,6 +59,7 @@ JobProcessor::JobProcessor(Controller& controller)
                                     controller.EngineBusyFlag()};
               context.FilenameFooterOn = footerOn;
               context.programFolder = controller.StorageLocations().programFolder;
+              context.jobUser = FileOwner(lockedPath);
               return PrintQueuedFile(context, type, setting, lockedPath, displayPath);
           },
           Retry{}) {}
@@ -133,6 +135,8 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         record.setting = row.settings;
         record.type = row.type;
         record.printer = setting->GetField(type->printer);
+        const std::string printerSetting = record.printer;
+        const std::string owner = FileOwner(lockedPath);
         if (print) {
             const std::string printerName = setting->GetField(type->printer);
             if (WaitsThisPass(printerName)) {
@@ -147,6 +151,11 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             NoteWaiting(printerName, result);
             outcome = result.outcome;
             record.reason = result.message;
+            if (!result.printer.empty()) {
+                record.printer = result.printer;  // the default printer by its name
+            }
+            record.cupsJob = result.cupsJob;
+            record.pages = result.pages;
             // The user may have removed or reordered rows while the engine let the message loop run.
             setting = controller_.SettingsList().FindByName(row.settings.c_str());
         }
@@ -179,6 +188,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
         record.disposition = placement.disposition;
         record.place = placement.place;
         controller_.History().Record(record);
+        TraceJob(record, owner, printerSetting);
         if (!Exists(lockedPath)) {
             controller_.Monitor().ReleaseClaim(lockedPath);
         }

@@ -3,7 +3,9 @@
 // queued and their documents can be read back; kv-printer is the scheduler's default.
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
+#include "support/captured_stderr.h"
 #include "support/pdf_probe.h"
 #include "support/server_start.h"
 
@@ -39,6 +42,7 @@ void SetOld(const std::string& path) {
 struct Job {
     int id;
     std::string title;
+    std::string user;
 };
 
 std::vector<Job> ActiveJobs(const char* printer) {
@@ -46,7 +50,7 @@ std::vector<Job> ActiveJobs(const char* printer) {
     int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ACTIVE);
     std::vector<Job> result;
     for (int i = 0; i < count; ++i) {
-        result.push_back({jobs[i].id, jobs[i].title});
+        result.push_back({jobs[i].id, jobs[i].title, jobs[i].user});
     }
     cupsFreeJobs(count, jobs);
     return result;
@@ -131,7 +135,9 @@ TEST_F(EndToEndTest, ADroppedImageIsPrintedOnTheSettingsPrinterMovedAndLogged) {
     Drop("photo.png", "PNG");
     controller_->tmrMonitorFoldersTimer();
     ASSERT_EQ(controller_->Queue().Count(), 1);
+    CapturedStderr trace;
     controller_->tmrProcessJobsTimer();
+    const std::string traced = trace.Text();
 
     std::vector<Job> jobs = ActiveJobs("kv-held");
     ASSERT_EQ(jobs.size(), 1u);
@@ -151,6 +157,21 @@ TEST_F(EndToEndTest, ADroppedImageIsPrintedOnTheSettingsPrinterMovedAndLogged) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
     EXPECT_NE(log.find(in_ + "/photo.PNG\r\n"), std::string::npos);
     EXPECT_EQ(Errors(), "");
+
+    // The history and the trace name the CUPS job, its pages and the file's owner, the job's user.
+    const std::vector<JobRecord> history = controller_->History().Find({}, 0, 10);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].cupsJob, jobs[0].id);
+    EXPECT_EQ(history[0].pages, 1);
+    EXPECT_EQ(history[0].printer, "kv-held");
+    const std::string owner = ::getpwuid(::geteuid())->pw_name;
+    EXPECT_EQ(jobs[0].user, owner);
+    EXPECT_NE(traced.find("kelvane: job printed: file=" + in_ +
+                          "/photo.png setting=Office type=PNG "
+                          "printer=kv-held cups-job=" +
+                          std::to_string(jobs[0].id) + " pages=1 owner=" + owner + "\n"),
+              std::string::npos)
+        << traced;
 }
 
 TEST_F(EndToEndTest, APrinterThatIsNotInstalledPrintsOnTheDefaultPrinter) {

@@ -52,18 +52,17 @@ std::string AsDocFile(const std::string& lockedPath, const std::string& folder) 
 
 JobResult PrintDOC(EngineContext& context, WordApplication& word, const std::string& printerSetting,
                    const std::string& lockedPath, const std::string& displayPath) {
-    return RunEngine(context, lockedPath,
-                     [&] {
-                         if (!word.Attach(context.programFolder + "office-profile")) {
-                             context.errors.WriteErrorLine("Unable to find Word application.",
-                                                           lockedPath.c_str());
-                             return JobResult::Failed("Unable to find Word application.", false);
-                         }
-                         ScratchFolder scratch;
-                         const std::string document = AsDocFile(lockedPath, scratch.Path());
-                         const std::string pdf = word.ConvertToPdf(document, scratch.Path());
-                         PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath);
-                         return JobResult::Printed();
-                     },
-                     {.missingFileIsSilent = false});
+    return RunEngine(
+        context, lockedPath,
+        [&] {
+            if (!word.Attach(context.programFolder + "office-profile")) {
+                context.errors.WriteErrorLine("Unable to find Word application.", lockedPath.c_str());
+                return JobResult::Failed("Unable to find Word application.", false);
+            }
+            ScratchFolder scratch;
+            const std::string document = AsDocFile(lockedPath, scratch.Path());
+            const std::string pdf = word.ConvertToPdf(document, scratch.Path());
+            return PrintedAs(PrintPdfFile(context, printerSetting, pdf, kTitlePrefix + displayPath));
+        },
+        {.missingFileIsSilent = false});
 }

@@ -22,18 +22,26 @@ std::string InstalledPrinterNamed(Printer& printer, const std::string& name) {
 
 }  // namespace
 
-void PrintPdfFile(EngineContext& context, const std::string& printerSetting, const std::string& pdf,
-                  const std::string& title) {
+Delivery PrintPdfFile(EngineContext& context, const std::string& printerSetting, const std::string& pdf,
+                      const std::string& title) {
     const std::string named = InstalledPrinterNamed(PrinterOf(context), printerSetting);
-    PrintOutput::ForPdfFile(named)->DeliverPdfFile(pdf, title, context.programFolder);
+    return PrintOutput::ForPdfFile(named)->DeliverPdfFile(pdf, title, context.programFolder);
+}
+
+JobResult PrintedAs(const Delivery& delivery) {
+    JobResult result = JobResult::Printed();
+    result.printer = delivery.printer;
+    result.cupsJob = delivery.jobId;
+    result.pages = delivery.pages > 0 ? delivery.pages : -1;
+    return result;
 }
 
 JobResult PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
                    const std::string& displayPath) {
-    return RunEngine(context, lockedPath,
-                     [&] {
-                         PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath);
-                         return JobResult::Printed();
-                     },
-                     {.missingFileIsSilent = false});
+    return RunEngine(
+        context, lockedPath,
+        [&] {
+            return PrintedAs(PrintPdfFile(context, printerSetting, lockedPath, kTitlePrefix + displayPath));
+        },
+        {.missingFileIsSilent = false});
 }

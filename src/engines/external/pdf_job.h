@@ -7,6 +7,7 @@
 
 #include "engines/job/engine_context.h"
 #include "engines/job/job_result.h"
+#include "engines/job/print_output.h"
 
 // The PDF job: prints the locked file on `printerSetting` ("default", or a printer name), titled
 // "DavodavOvi: " + displayPath. Waits for lp to accept the job. Never throws: a failure is one error line,
@@ -15,7 +16,10 @@
 JobResult PrintPDF(EngineContext& context, const std::string& printerSetting, const std::string& lockedPath,
                    const std::string& displayPath);
 
-// Prints the PDF file `pdf` as PrintPDF does, under `title`. Throws PrinterError when lp cannot be started,
-// fails or does not finish in time, or the copy for KelvanePDF cannot be written.
-void PrintPdfFile(EngineContext& context, const std::string& printerSetting, const std::string& pdf,
-                  const std::string& title);
+// Prints the PDF file `pdf` as PrintPDF does, under `title`, and says where it went. Throws PrinterError
+// when lp cannot be started, fails or does not finish in time, or the copy for KelvanePDF cannot be written.
+Delivery PrintPdfFile(EngineContext& context, const std::string& printerSetting, const std::string& pdf,
+                      const std::string& title);
+
+// The result of a job printed as `delivery`: Printed, with its printer, CUPS job id and pages.
+JobResult PrintedAs(const Delivery& delivery);

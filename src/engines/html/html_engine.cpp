@@ -55,7 +55,7 @@ void Deliver(Printer& printer, const QByteArray& pdf, const std::string& title,
         throw PrinterError("Unable to write the printed page to " + QDir::tempPath().toStdString());
     }
     file.close();
-    printer.Output().DeliverPdfFile(file.fileName().toStdString(), title, programFolder);
+    printer.DeliverPdfFile(file.fileName().toStdString(), title, programFolder);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct EngineContext {
     std::string FooterText{};
     std::string programFolder{};  // ends with "/"; KelvanePDF writes to programFolder + "printed/"
     Printer* printer = nullptr;   // the printer object; nullptr: Printer::Instance()
+    std::string jobUser{};        // the CUPS job's requesting user (the file's owner); empty: the process's
 };
 
 // The printer the context prints through.

@@ -13,6 +13,7 @@
 #include "engines/image/image_engine.h"
 #include "engines/job/engine_frame.h"
 #include "engines/job/print_output.h"
+#include "engines/job/printer.h"
 #include "engines/job/printer_error.h"
 #include "engines/job/printer_setup.h"
 #include "engines/rtf/rtf_engine.h"
@@ -192,14 +193,23 @@ JobResult PrintQueuedFile(EngineContext& context, const FileType& type, Settings
         return JobResult::Failed("No print engine for the file type", false);
     }
     const EngineJob job{context, setting, type, lockedPath, displayPath};
+    const CupsJobUser user(context.jobUser);
     try {
         CheckPrinterReady(TextField(setting, type.printer));
         if (entry->printerSetup) {
             SetUpPrinter(job);
+            PrinterOf(context).ForgetDeliveries();
         }
         JobResult result = entry->print(job);
         if (entry->printerSetup) {
-            ReSetPtr(PrinterOf(context), context.errors);
+            Printer& printer = PrinterOf(context);
+            if (result.IsPrinted()) {
+                const Delivery& delivered = printer.Delivered();
+                result.printer = delivered.printer.empty() ? printer.PrinterName() : delivered.printer;
+                result.cupsJob = delivered.jobId;
+                result.pages = delivered.pages > 0 ? delivered.pages : -1;
+            }
+            ReSetPtr(printer, context.errors);
         }
         return result;
     } catch (...) {

@@ -37,7 +37,9 @@ const EngineEntry* FindEngine(const FileType& type);
 // True when the type has a print engine.
 bool HasEngine(const FileType& type, SettingsLLEntry& setting);
 
-// The printer set-up when the entry asks for it, the engine on the locked file, ReSetPtr. Never throws:
+// The printer set-up when the entry asks for it, the engine on the locked file, ReSetPtr; CUPS jobs are
+// submitted in the name of context.jobUser when it is set (see CupsJobUser). A printed result names the
+// printer, CUPS job id and pages the document went to. Never throws:
 // failures are error lines and a Failed result. A CUPS printer that cannot take jobs now (scheduler down,
 // queue stopped or rejecting; asked before anything is drawn, and told by the delivery) is Waiting, without
 // a line. A type without an engine is Failed without a line (job processing never asks for one). The file is

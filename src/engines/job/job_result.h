@@ -26,16 +26,32 @@ struct JobResult {
     WaitReason waitReason = WaitReason::None;
     // The message of the error line the failure wrote, or why the job waits; empty when printed.
     std::string message;
+    // Printed: where it went. The printer actually used (the default resolved to its name, "KelvanePDF" for
+    // the built-in printer), its CUPS job id (0 for the built-in printer) and the pages delivered (-1 when
+    // not known).
+    std::string printer;
+    int cupsJob = 0;
+    int pages = -1;
 
-    static JobResult Printed() { return {JobOutcome::Printed, false, WaitReason::None, {}}; }
+    static JobResult Printed() { return Of(JobOutcome::Printed, false, WaitReason::None, {}); }
     static JobResult Failed(std::string message, bool fileAtFault) {
-        return {JobOutcome::Failed, fileAtFault, WaitReason::None, std::move(message)};
+        return Of(JobOutcome::Failed, fileAtFault, WaitReason::None, std::move(message));
     }
     static JobResult Waiting(WaitReason reason, std::string message) {
-        return {JobOutcome::Waiting, false, reason, std::move(message)};
+        return Of(JobOutcome::Waiting, false, reason, std::move(message));
     }
 
     bool IsPrinted() const { return outcome == JobOutcome::Printed; }
     // True when the whole document was delivered.
     explicit operator bool() const { return IsPrinted(); }
+
+  private:
+    static JobResult Of(JobOutcome outcome, bool fileAtFault, WaitReason waitReason, std::string message) {
+        JobResult result;
+        result.outcome = outcome;
+        result.fileAtFault = fileAtFault;
+        result.waitReason = waitReason;
+        result.message = std::move(message);
+        return result;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <vector>
 
 #include "engines/job/pdf_check.h"
@@ -60,6 +63,41 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// The user the process runs as, by name; empty when it has none.
+std::string ProcessUser() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return {};
+}
+
+// True while the jobs of this thread go in another user's name than the process's (CupsJobUser).
+bool InOtherUsersName() {
+    const std::string process = ProcessUser();
+    return !process.empty() && process != cupsUser();
+}
+
+// Whether the scheduler refused the last request for who asked, not for what was asked.
+bool RefusedTheUser() {
+    const ipp_status_t status = cupsLastError();
+    return status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+           status == IPP_STATUS_ERROR_NOT_AUTHENTICATED;
+}
+
+// The destination and job id in lp's "request id is NAME-ID (N file(s))"; nothing when lp said otherwise.
+void RequestOf(const std::string& lpOutput, Delivery& delivery) {
+    static const std::regex request(R"(request id is (\S+)-([0-9]+) \()");
+    std::smatch match;
+    if (std::regex_search(lpOutput, match, request)) {
+        delivery.printer = match[1];
+        const std::string id = match[2];
+        std::from_chars(id.data(), id.data() + id.size(), delivery.jobId);
+    }
+}
+
 // The built-in printer: documents are kept as PDF files in programFolder/printed/.
 class PdfFolderOutput : public PrintOutput {
   public:
@@ -81,6 +119,7 @@ class PdfFolderOutput : public PrintOutput {
     Delivery DeliverDrawing(std::string& drawn, const std::string& title, const QPrinter&) const override {
         const std::string folder = drawn.substr(0, drawn.rfind('/'));
         Delivery delivery;
+        delivery.printer = kBuiltinPdfPrinter;
         delivery.pdfFile = MoveToFreePdfName(drawn, folder, PdfBaseName(title));
         drawn.clear();
         return delivery;
@@ -90,9 +129,11 @@ class PdfFolderOutput : public PrintOutput {
 
     // A copy in printed/, named as the printer's own documents are. The copy is made under a hidden name
     // first, so that printed/ never shows half a file, and is given its name only when it is whole.
-    void DeliverPdfFile(const std::string& pdf, const std::string& title,
-                        const std::string& programFolder) const override {
-        CheckedPdfPages(pdf, PdfCheck::Dropped);
+    Delivery DeliverPdfFile(const std::string& pdf, const std::string& title,
+                            const std::string& programFolder) const override {
+        Delivery delivery;
+        delivery.printer = kBuiltinPdfPrinter;
+        delivery.pages = CheckedPdfPages(pdf, PdfCheck::Dropped);
         const std::string folder = PrintedFolder(programFolder);
         std::string temporary = folder + "/.kelvane-print-XXXXXX";
         const int fd = mkstemp(temporary.data());
@@ -107,11 +148,12 @@ class PdfFolderOutput : public PrintOutput {
             throw PrinterError("Unable to copy the file into " + folder);
         }
         try {
-            MoveToFreePdfName(temporary, folder, PdfBaseName(title));
+            delivery.pdfFile = MoveToFreePdfName(temporary, folder, PdfBaseName(title));
         } catch (...) {
             QFile::remove(QString::fromStdString(temporary));
             throw;
         }
+        return delivery;
     }
 
   private:
@@ -154,8 +196,16 @@ class CupsOutput : public PrintOutput {
         optionCount =
             cupsAddOption("print-color-mode", device.colorMode() == QPrinter::Color ? "color" : "monochrome",
                           optionCount, &options);
-        const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.c_str(), drawn.c_str(), title.c_str(),
-                                         optionCount, options);
+        int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.c_str(), drawn.c_str(), title.c_str(),
+                                   optionCount, options);
+        if (jobId == 0 && RefusedTheUser() && InOtherUsersName()) {
+            // The scheduler's policy does not let the service submit in the file owner's name.
+            const std::string owner = cupsUser();
+            cupsSetUser(nullptr);
+            jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.c_str(), drawn.c_str(), title.c_str(),
+                                   optionCount, options);
+            cupsSetUser(owner.c_str());
+        }
         cupsFreeOptions(optionCount, options);
         if (jobId == 0) {
             // The queue or its scheduler went away since the job started: not the document's fault.
@@ -169,6 +219,7 @@ class CupsOutput : public PrintOutput {
             throw PrinterError(message);
         }
         Delivery delivery;
+        delivery.printer = name_;
         delivery.jobId = jobId;
         return delivery;
     }
@@ -179,19 +230,15 @@ class CupsOutput : public PrintOutput {
         }
     }
 
-    void DeliverPdfFile(const std::string& pdf, const std::string& title, const std::string&) const override {
+    Delivery DeliverPdfFile(const std::string& pdf, const std::string& title,
+                            const std::string&) const override {
         // lp takes an empty or cut file without a word, and the printer prints nothing. A file that is not
         // there at all is lp's to report, in its own words.
+        Delivery delivery;
         if (::access(pdf.c_str(), F_OK) == 0) {
-            CheckedPdfPages(pdf, PdfCheck::Dropped);
+            delivery.pages = CheckedPdfPages(pdf, PdfCheck::Dropped);
         }
-        std::vector<std::string> arguments{"lp", "-t", title};
-        if (!name_.empty()) {
-            arguments.insert(arguments.end(), {"-d", name_});
-        }
-        // After "--" lp takes every argument as a file, even one that starts with "-".
-        arguments.insert(arguments.end(), {"--", pdf});
-        const ExternalProgram::Result result = ExternalProgram::Run(arguments, kLpTimeLimitMs);
+        const ExternalProgram::Result result = RunLp(pdf, title);
         if (!result.started) {
             throw PrinterError("Unable to start lp: " + OneLine(result.output));
         }
@@ -207,13 +254,52 @@ class CupsOutput : public PrintOutput {
             throw PrinterError(message.empty() ? "lp failed with exit code " + std::to_string(result.exitCode)
                                                : message);
         }
+        RequestOf(result.output, delivery);
+        if (delivery.printer.empty()) {
+            delivery.printer = name_;
+        }
+        return delivery;
     }
 
   private:
+    // lp on `pdf`, in the job user's name when that is not the process's own, and in the process's own
+    // when lp failed in the other.
+    ExternalProgram::Result RunLp(const std::string& pdf, const std::string& title) const {
+        std::vector<std::string> arguments{"lp", "-t", title};
+        if (!name_.empty()) {
+            arguments.insert(arguments.end(), {"-d", name_});
+        }
+        // After "--" lp takes every argument as a file, even one that starts with "-".
+        arguments.insert(arguments.end(), {"--", pdf});
+        if (InOtherUsersName()) {
+            std::vector<std::string> asUser = arguments;
+            asUser.insert(asUser.begin() + 1, {"-U", cupsUser()});
+            ExternalProgram::Result result = ExternalProgram::Run(asUser, kLpTimeLimitMs);
+            if (!result.started || result.timedOut || result.exitCode == 0 || !SchedulerReachable()) {
+                return result;
+            }
+        }
+        return ExternalProgram::Run(arguments, kLpTimeLimitMs);
+    }
+
     std::string name_;
 };
 
 }  // namespace
+
+CupsJobUser::CupsJobUser(const std::string& user) {
+    if (!user.empty()) {
+        saved_ = cupsUser();
+        cupsSetUser(user.c_str());
+        changed_ = true;
+    }
+}
+
+CupsJobUser::~CupsJobUser() {
+    if (changed_) {
+        cupsSetUser(saved_.c_str());
+    }
+}
 
 std::unique_ptr<PrintOutput> PrintOutput::Named(const std::string& printerName) {
     if (printerName == kBuiltinPdfPrinter) {

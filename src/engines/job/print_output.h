@@ -13,8 +13,33 @@ class QPrinter;
 
 // What a delivered document became.
 struct Delivery {
+    std::string printer;  // the printer it went to, by name; lp's default resolved when lp chose it
     int jobId = 0;        // the CUPS job id; 0 for the built-in printer
+    int pages = 0;
     std::string pdfFile;  // the file the built-in printer wrote; empty for CUPS
+
+    // Counts a further document of the same job in: its printer and job id are the last ones.
+    void Add(const Delivery& next) {
+        printer = next.printer;
+        jobId = next.jobId != 0 ? next.jobId : jobId;
+        pages += next.pages;
+        pdfFile = next.pdfFile;
+    }
+};
+
+// While it lives, the CUPS jobs this thread submits are in `user`'s name (the job's requesting user) instead
+// of the process's own; an empty name changes nothing. A scheduler that refuses the job in that name gets
+// it again in the process's own.
+class CupsJobUser {
+  public:
+    explicit CupsJobUser(const std::string& user);
+    ~CupsJobUser();
+    CupsJobUser(const CupsJobUser&) = delete;
+    CupsJobUser& operator=(const CupsJobUser&) = delete;
+
+  private:
+    std::string saved_;
+    bool changed_ = false;
 };
 
 class PrintOutput {
@@ -56,6 +81,6 @@ class PrintOutput {
 
     // Delivers a PDF file as it stands, titled `title`; `pdf` itself stays where it is. Throws PrinterError,
     // PrinterWaiting when the scheduler went away.
-    virtual void DeliverPdfFile(const std::string& pdf, const std::string& title,
-                                const std::string& programFolder) const = 0;
+    virtual Delivery DeliverPdfFile(const std::string& pdf, const std::string& title,
+                                    const std::string& programFolder) const = 0;
 };

@@ -106,9 +106,19 @@ void Printer::Deliver() {
         throw PrinterError("The document was not written whole: " + std::to_string(written) + " of " +
                            std::to_string(pagesBegun_) + " pages");
     }
-    const Delivery delivery = output_->DeliverDrawing(temporary_, title_, *device_);
+    Delivery delivery = output_->DeliverDrawing(temporary_, title_, *device_);
+    delivery.pages = written;
     lastJobId_ = delivery.jobId;
     lastPdfFile_ = delivery.pdfFile;
+    delivered_.Add(delivery);
+}
+
+void Printer::DeliverPdfFile(const std::string& pdf, const std::string& title,
+                             const std::string& programFolder) {
+    const Delivery delivery = output_->DeliverPdfFile(pdf, title, programFolder);
+    lastJobId_ = delivery.jobId;
+    lastPdfFile_ = delivery.pdfFile;
+    delivered_.Add(delivery);
 }
 
 void Printer::RenewDevice() noexcept {

@@ -68,10 +68,18 @@ class Printer {
     // Throws the current document away. Never throws.
     void Abort() noexcept;
 
+    // Delivers the finished PDF file `pdf` as it stands to the current printer's output (see
+    // PrintOutput::DeliverPdfFile), counted in Delivered().
+    void DeliverPdfFile(const std::string& pdf, const std::string& title, const std::string& programFolder);
+
     // What the last delivered document became: its CUPS job id (0 for KelvanePDF) and, for KelvanePDF, the
     // file written.
     int LastJobId() const { return lastJobId_; }
     const std::string& LastPdfFile() const { return lastPdfFile_; }
+    // Every document delivered since ForgetDeliveries(): the printer and job id of the last, the pages of
+    // all. A job's result is filled from it.
+    const Delivery& Delivered() const { return delivered_; }
+    void ForgetDeliveries() { delivered_ = {}; }
 
   private:
     void Deliver();
@@ -90,4 +98,5 @@ class Printer {
     int pagesBegun_ = 0;
     int lastJobId_ = 0;
     std::string lastPdfFile_;
+    Delivery delivered_;
 };

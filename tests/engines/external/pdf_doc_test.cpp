@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "engines/external/doc_job.h"
 #include "engines/job/engine_table.h"
@@ -42,17 +43,22 @@ std::set<int> JobIdsOn(const char* printer) {
     return ids;
 }
 
-std::string TitleOf(int jobId) {
+// The job's title and the user it was submitted as.
+std::pair<std::string, std::string> TitleAndUserOf(int jobId) {
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    std::string title;
+    std::pair<std::string, std::string> found;
     for (int i = 0; i < count; ++i) {
         if (jobs[i].id == jobId) {
-            title = jobs[i].title;
+            found = {jobs[i].title, jobs[i].user};
         }
     }
     cupsFreeJobs(count, jobs);
-    return title;
+    return found;
+}
+
+std::string TitleOf(int jobId) {
+    return TitleAndUserOf(jobId).first;
 }
 
 // A one-page PDF with `text` on it, made by Qt.
@@ -91,13 +97,13 @@ class PdfDocTest : public SpoolerFixture {
         SpoolerFixture::TearDown();
     }
 
-    void Print(const char* type, const std::string& printerName, const std::string& file,
-               const std::string& displayPath) {
+    JobResult Print(const char* type, const std::string& printerName, const std::string& file,
+                    const std::string& displayPath) {
         const FileType& fileType = *FindFileType(type);
         SettingsLLEntry setting;
         setting.SetField(fileType.printer, printerName.c_str());
-        ASSERT_TRUE(HasEngine(fileType, setting)) << type;
-        PrintQueuedFile(context, fileType, setting, file, displayPath);
+        EXPECT_TRUE(HasEngine(fileType, setting)) << type;
+        return PrintQueuedFile(context, fileType, setting, file, displayPath);
     }
 
     // The ids of the jobs that appeared on `printerName` since `before`, remembered for cancelling.
@@ -120,11 +126,14 @@ TEST_F(PdfDocTest, APdfIsOneJobWithTheTitleAndTheFilesOwnBytes) {
     const auto beforeHeld = JobIdsOn(kHeld);
     const auto beforeDefault = JobIdsOn(kDefault);
 
-    Print("PDF", kHeld, file, "/in/re port.pdf");
+    const JobResult result = Print("PDF", kHeld, file, "/in/re port.pdf");
 
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
     const std::vector<int> jobs = NewJobs(kHeld, beforeHeld);
     ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(result.cupsJob, jobs[0]);
+    EXPECT_EQ(result.printer, kHeld);
+    EXPECT_EQ(result.pages, 1);
     EXPECT_EQ(TitleOf(jobs[0]), "DavodavOvi: /in/re port.pdf");
     EXPECT_EQ(ReadBytes(Document(jobs[0])), ReadBytes(file));
     EXPECT_TRUE(NewJobs(kDefault, beforeDefault).empty());
@@ -132,6 +141,21 @@ TEST_F(PdfDocTest, APdfIsOneJobWithTheTitleAndTheFilesOwnBytes) {
     EXPECT_FALSE(std::filesystem::exists("hacked2"));
     // The locked file is job processing's to dispose of.
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(PdfDocTest, LpSubmitsTheJobInTheNameOfTheJobUser) {
+    const std::string file = folder.File("memo_kv@lk_PDF");
+    WritePdf(file, "Memo");
+    const auto before = JobIdsOn(kHeld);
+
+    context.jobUser = "kv-owner";
+    const JobResult result = Print("PDF", kHeld, file, "/in/memo.pdf");
+
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    const std::vector<int> jobs = NewJobs(kHeld, before);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(TitleAndUserOf(jobs[0]).second, "kv-owner");
+    EXPECT_EQ(result.cupsJob, jobs[0]);
 }
 
 TEST_F(PdfDocTest, DefaultAndUnknownNamesPrintOnTheDefaultPrinterWhichStaysTheDefault) {
@@ -143,11 +167,14 @@ TEST_F(PdfDocTest, DefaultAndUnknownNamesPrintOnTheDefaultPrinterWhichStaysTheDe
         const auto beforeHeld = JobIdsOn(kHeld);
         const auto beforeDefault = JobIdsOn(kDefault);
 
-        Print("PDF", name, file, std::string("/in/") + name + ".pdf");
+        const JobResult result = Print("PDF", name, file, std::string("/in/") + name + ".pdf");
 
         EXPECT_TRUE(errors.lines.empty()) << name;
         const std::vector<int> jobs = NewJobs(kDefault, beforeDefault);
         ASSERT_EQ(jobs.size(), 1u) << name;
+        // lp chose the printer; the result names it.
+        EXPECT_EQ(result.printer, kDefault) << name;
+        EXPECT_EQ(result.cupsJob, jobs[0]) << name;
         EXPECT_EQ(TitleOf(jobs[0]), std::string("DavodavOvi: /in/") + name + ".pdf");
         EXPECT_TRUE(NewJobs(kHeld, beforeHeld).empty()) << name;
         EXPECT_EQ(DefaultPrinterName(), defaultBefore) << name;
@@ -159,9 +186,12 @@ TEST_F(PdfDocTest, KelvanePdfKeepsACopyInPrintedUnderTheDocumentName) {
     WritePdf(file, "Scan");
     const auto beforeDefault = JobIdsOn(kDefault);
 
-    Print("PDF", kBuiltinPdfPrinter, file, "/in/scan.pdf");
+    const JobResult result = Print("PDF", kBuiltinPdfPrinter, file, "/in/scan.pdf");
     Print("PDF", kBuiltinPdfPrinter, file, "/in/scan.pdf");
 
+    EXPECT_EQ(result.printer, kBuiltinPdfPrinter);
+    EXPECT_EQ(result.cupsJob, 0);
+    EXPECT_EQ(result.pages, 1);
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
     const std::string base = folder.File("printed/") + PdfBaseName("DavodavOvi: /in/scan.pdf");
     EXPECT_EQ(ReadBytes(base + ".pdf"), ReadBytes(file));

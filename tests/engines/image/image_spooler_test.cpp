@@ -33,6 +33,7 @@ constexpr int kRenderDpi = 100;
 struct SpooledJob {
     int id = 0;
     std::string title;
+    std::string user;
 };
 
 std::vector<SpooledJob> JobsOn(const char* printer) {
@@ -40,7 +41,7 @@ std::vector<SpooledJob> JobsOn(const char* printer) {
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ALL);
     std::vector<SpooledJob> result;
     for (int i = 0; i < count; ++i) {
-        result.push_back({jobs[i].id, jobs[i].title});
+        result.push_back({jobs[i].id, jobs[i].title, jobs[i].user});
     }
     cupsFreeJobs(count, jobs);
     return result;
@@ -79,9 +80,9 @@ ImageFields FieldsOf(const std::string& type) {
 class SpoolerTest : public SpoolerFixture {
   protected:
     // Fills the setting for `type` and prints `file` as job processing would.
-    void Print(const std::string& type, const std::string& printerName, const std::string& file,
-               const std::string& displayPath, int orientation, int widthMm, int heightMm, int mode,
-               int imageWidth, int imageHeight) {
+    JobResult Print(const std::string& type, const std::string& printerName, const std::string& file,
+                    const std::string& displayPath, int orientation, int widthMm, int heightMm, int mode,
+                    int imageWidth, int imageHeight) {
         const FileType& fileType = *FindFileType(type);
         SettingsLLEntry setting;
         setting.SetField(fileType.printer, printerName.c_str());
@@ -94,7 +95,7 @@ class SpoolerTest : public SpoolerFixture {
         setting.SetField(fields.mode, std::to_string(mode).c_str());
         setting.SetField(fields.width, std::to_string(imageWidth).c_str());
         setting.SetField(fields.height, std::to_string(imageHeight).c_str());
-        PrintQueuedFile(context, fileType, setting, file, displayPath);
+        return PrintQueuedFile(context, fileType, setting, file, displayPath);
     }
 
     // The one job that appeared on `printerName`, remembered for cancelling.
@@ -113,12 +114,17 @@ TEST_F(SpoolerTest, AnImageIsOneJobTitledWithTheDisplayPathOnTheSettingsPaper) {
     SaveImage(TwoColourImage(200, 100, 96), file, "png");
     const auto before = JobsOn(kHeld);
 
-    Print("PNG", kHeld, file, "/in/pic.png", 1, 150, 200, kFullPage, 100, 100);
+    const JobResult result = Print("PNG", kHeld, file, "/in/pic.png", 1, 150, 200, kFullPage, 100, 100);
 
     EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
     const SpooledJob job = OnlyNewJob(kHeld, before);
     EXPECT_EQ(job.title, "DavodavOvi: /in/pic.png");
     EXPECT_EQ(job.id, printer.LastJobId());
+    // The result names the job as the scheduler knows it.
+    EXPECT_TRUE(result.IsPrinted());
+    EXPECT_EQ(result.cupsJob, job.id);
+    EXPECT_EQ(result.printer, kHeld);
+    EXPECT_EQ(result.pages, 1);
     const PdfPageInfo info = ReadPdfInfo(Document(job.id));
     EXPECT_EQ(info.pages, 1);
     // Paper 150 mm wide and 200 mm long, turned to landscape: the long side across.
@@ -130,6 +136,25 @@ TEST_F(SpoolerTest, AnImageIsOneJobTitledWithTheDisplayPathOnTheSettingsPaper) {
     EXPECT_EQ(printer.Device().pageLayout().orientation(), QPageLayout::Portrait);
 }
 
+TEST_F(SpoolerTest, AJobIsSubmittedInTheNameOfTheJobUserAndLaterJobsInTheProcesssOwn) {
+    const std::string file = folder.File("pic_kv@lk_PNG");
+    SaveImage(TwoColourImage(20, 10, 96), file, "png");
+    const std::string own = cupsUser();
+    const auto before = JobsOn(kHeld);
+
+    context.jobUser = "kv-owner";
+    Print("PNG", kHeld, file, "/in/pic.png", 0, 150, 200, kFullPage, 0, 0);
+    const SpooledJob owners = OnlyNewJob(kHeld, before);
+    const auto between = JobsOn(kHeld);
+    context.jobUser.clear();
+    Print("PNG", kHeld, file, "/in/pic.png", 0, 150, 200, kFullPage, 0, 0);
+
+    EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+    EXPECT_EQ(owners.user, "kv-owner");
+    EXPECT_EQ(OnlyNewJob(kHeld, between).user, own);
+    EXPECT_EQ(cupsUser(), own);
+}
+
 TEST_F(SpoolerTest, APrinterThatIsNotInstalledPrintsOnTheDefaultWithoutAnErrorLine) {
     const std::string file = folder.File("pic_kv@lk_BMP");
     SaveImage(TwoColourImage(40, 20, 96), file, "bmp");
@@ -137,10 +162,15 @@ TEST_F(SpoolerTest, APrinterThatIsNotInstalledPrintsOnTheDefaultWithoutAnErrorLi
         const auto beforeDefault = JobsOn(kDefault);
         const auto beforeHeld = JobsOn(kHeld);
 
-        Print("BMP", name, file, std::string("/in/") + name + ".bmp", 0, 210, 297, kOriginalSize, 0, 0);
+        const JobResult result =
+            Print("BMP", name, file, std::string("/in/") + name + ".bmp", 0, 210, 297, kOriginalSize, 0, 0);
 
         EXPECT_TRUE(errors.lines.empty()) << name;
-        EXPECT_EQ(OnlyNewJob(kDefault, beforeDefault).title, std::string("DavodavOvi: /in/") + name + ".bmp");
+        const SpooledJob job = OnlyNewJob(kDefault, beforeDefault);
+        EXPECT_EQ(job.title, std::string("DavodavOvi: /in/") + name + ".bmp");
+        // The result names the printer the job went to, not the one the setting asked for.
+        EXPECT_EQ(result.printer, kDefault) << name;
+        EXPECT_EQ(result.cupsJob, job.id) << name;
         EXPECT_TRUE(NewJobs(kHeld, beforeHeld).empty()) << name;
     }
 }
