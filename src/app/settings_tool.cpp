@@ -21,6 +21,7 @@
 #include "app/field_help.h"
 #include "app/field_values.h"
 #include "app/folder_access.h"
+#include "app/preview_command.h"
 #include "app/queue_command.h"
 #include "app/server_client.h"
 #include "app/server_commands.h"
@@ -70,6 +71,10 @@ const char* kUsage =
     "cannot\n"
     "                                write; exits with 1 when it finds a problem\n"
     "  list, show and check take --json: one line of JSON (doc/server-socket.md)\n"
+    "  preview NAME FILE -o OUT.pdf  prints FILE as the server would with setting NAME (its masks choose\n"
+    "                                the type; the same engine, options and labels) into the new PDF file\n"
+    "                                OUT.pdf instead of its printer; FILE itself is neither moved nor "
+    "changed\n"
     "\n"
     "The running server:\n"
     "  status [--json]               whether it runs, collecting and printing on or stopped, the queue by\n"
@@ -193,6 +198,7 @@ class Tool {
     int Queue(const std::vector<std::string>& words, std::istream& in);
     // status, history and the switches (app/server_commands.h), by the name they were called with.
     int Server(const std::vector<std::string>& words, std::istream& in);
+    int Preview(const std::vector<std::string>& words, std::istream& in);
 
   private:
     // Every message starts with the program's name.
@@ -248,6 +254,7 @@ const Command kCommands[] = {
     {"start-collecting", "", 0, 0, DataFile::Unused, &Tool::Server},
     {"stop-printing", "", 0, 0, DataFile::Unused, &Tool::Server},
     {"start-printing", "", 0, 0, DataFile::Unused, &Tool::Server},
+    {"preview", "NAME FILE -o OUT.pdf", 1, kAny, DataFile::Needed, &Tool::Preview},
 };
 
 const Command* FindCommand(const std::string& name) {
@@ -279,7 +286,7 @@ int Tool::Run(const std::vector<std::string>& args, std::istream& in) {
     }
     std::vector<std::string> words(args.begin() + 1, args.end());
     // queue, status and history take options of their own and judge them.
-    if (command->run != &Tool::Queue && command->run != &Tool::Server) {
+    if (command->run != &Tool::Queue && command->run != &Tool::Server && command->run != &Tool::Preview) {
         for (const std::string& word : words) {
             if (word.size() > 1 && word[0] == '-' && word.find('=') == std::string::npos) {
                 Say() << command->name << ": unknown option " << word << "\n" << kTry;
@@ -916,6 +923,17 @@ int Tool::CheckAll(const std::vector<std::string>&, std::istream&) {
     return 1;
 }
 
+int Tool::Preview(const std::vector<std::string>& words, std::istream&) {
+    const PreviewArguments arguments =
+        ParsePreviewArguments(std::vector<std::string>(words.begin() + 1, words.end()));
+    if (!arguments.problem.empty()) {
+        Say() << "preview " << arguments.problem << " (preview NAME FILE -o OUT.pdf)\n" << kTry;
+        return 2;
+    }
+    SettingsLLEntry* setting = FindOrSay(words[0]);
+    return setting == nullptr ? 1 : RunPreview(*setting, arguments, out_, err_);
+}
+
 int Tool::Queue(const std::vector<std::string>& words, std::istream&) {
     return RunQueueCommand(words, folder_, out_, err_);
 }
@@ -1019,6 +1037,16 @@ int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& f
     }
     Tool tool(chosen, out, err);
     return tool.Run(rest, in);
+}
+
+bool SettingsToolPrints(const std::vector<std::string>& args) {
+    size_t command = 0;
+    if (!args.empty() && (args[0] == "--program-folder" || args[0] == "--folder")) {
+        command = 2;
+    } else if (!args.empty() && args[0].rfind("--program-folder=", 0) == 0) {
+        command = 1;
+    }
+    return command < args.size() && SameWord(args[command], "preview");
 }
 
 int RunSettingsTool(const std::vector<std::string>& args, const std::string& programFolder, std::istream& in,

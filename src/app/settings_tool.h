@@ -20,3 +20,7 @@ int RunSettingsTool(const std::vector<std::string>& args, const ProgramFolder& f
 // The same with `programFolder` as a folder named on the command line.
 int RunSettingsTool(const std::vector<std::string>& args, const std::string& programFolder, std::istream& in,
                     std::ostream& out, std::ostream& err);
+
+// True when the command in `args` prints (preview), which needs a QApplication rather than a
+// QCoreApplication.
+bool SettingsToolPrints(const std::vector<std::string>& args);

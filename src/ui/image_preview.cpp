@@ -113,14 +113,16 @@ ImagePreview::ImagePreview(const std::string& userHive, QWidget* parent)
     grpZoom_ = new RadioGroup("Zoom", {"ToPage", "FitWidth", "FitHeight", "FullPage", "Original"},
                               {"To page", "Fit width", "Fit height", "Full page", "Original"}, 1, panel);
     grpZoom_->setObjectName("grpZoom");
-    grpZoom_->SetItemIndex(static_cast<int>(ZoomMode::Original));
+    // Opens with the whole picture in view; the user's choice then stays while the program runs.
+    grpZoom_->SetItemIndex(static_cast<int>(ZoomMode::ToPage));
+    view_->SetZoomMode(ZoomMode::ToPage);
     column->addWidget(grpZoom_);
     column->addStretch(1);
     row->addWidget(panel);
     connect(grpZoom_, &RadioGroup::itemIndexChanged, this,
             [this](int position) { view_->SetZoomMode(static_cast<ZoomMode>(position)); });
 
-    resize(396, 363);
+    resize(800, 640);  // until the user's own placement is known
     QByteArray placement = WindowState(userHive_, kPlacementKey).ReadPlacement();
     if (!placement.isEmpty()) {
         restoreGeometry(placement);

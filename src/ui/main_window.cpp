@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/dyn_string.h"
 #include "engines/job/file_bytes.h"
 #include "platform/stop_request.h"
 #include "queue/controller.h"
@@ -76,6 +77,20 @@ constexpr MenuItem kMenuItems[] = {
     {"popSettings", "popMenu.Settings", "Settings && About"},
     {"popHelp", "popMenu.Help", "&Help"},
 };
+
+// The font the TXT files of a setting print in; the engine's default when the setting is gone.
+QFont PlainTextFontOf(Controller& controller, const std::string& settingName) {
+    SettingsLLEntry* setting = controller.SettingsList().FindByName(settingName.c_str());
+    if (setting == nullptr) {
+        return PlainTextFont({}, 0, false, false);
+    }
+    DynString size, bold, italic;
+    setting->GetField(SettingsLLEntry::TxtFontSize, size);
+    setting->GetField(SettingsLLEntry::TxtFontBold, bold);
+    setting->GetField(SettingsLLEntry::TxtFontItalic, italic);
+    return PlainTextFont(setting->GetField(SettingsLLEntry::TxtFontName), static_cast<int>(size.ToInt()),
+                         bold.IsTrue(), italic.IsTrue());
+}
 
 }  // namespace
 
@@ -428,7 +443,7 @@ void MainWindow::pzlCurrentDblClick() {
             imgPreview_->SetImage(LoadPreviewImage(lockedPath, type));
             runPreview_(*imgPreview_);
         } else {
-            rtfPreview_->SetContent(ReadWholeFile(lockedPath));
+            rtfPreview_->SetContent(ReadWholeFile(lockedPath), PlainTextFontOf(controller_, item.settings));
             runPreview_(*rtfPreview_);
         }
     } catch (const std::exception& e) {

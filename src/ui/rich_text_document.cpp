@@ -13,10 +13,8 @@ namespace {
 constexpr const char* kDefaultFontName = "Arial";
 constexpr int kDefaultFontPoints = 11;
 
-void SetDefaults(QTextDocument& document, QPaintDevice& device) {
+void SetDefaults(QTextDocument& document, QPaintDevice& device, const QFont& font) {
     document.clear();
-    QFont font(kDefaultFontName);
-    font.setPointSize(kDefaultFontPoints);
     document.setDefaultFont(font);
     QTextOption option = document.defaultTextOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -27,14 +25,17 @@ void SetDefaults(QTextDocument& document, QPaintDevice& device) {
 }  // namespace
 
 void FillRichTextDocument(QTextDocument& document, const RtfDocument& rtf, QPaintDevice& device) {
-    SetDefaults(document, device);
+    QFont font(kDefaultFontName);
+    font.setPointSize(kDefaultFontPoints);
+    SetDefaults(document, device, font);
     // The engine's own layout, footnotes after the text as the engine prints them.
     std::vector<std::string> problems;
     FillRtfDocument(document, rtf, rtf.blocks, device, RtfLayoutOptions{0, 0, true}, problems);
 }
 
-void FillPlainTextDocument(QTextDocument& document, const std::string& text, QPaintDevice& device) {
-    SetDefaults(document, device);
+void FillPlainTextDocument(QTextDocument& document, const std::string& text, QPaintDevice& device,
+                           const QFont& font) {
+    SetDefaults(document, device, font);
     document.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 

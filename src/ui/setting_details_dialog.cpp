@@ -1,8 +1,13 @@
 #include "ui/setting_details_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,10 +19,13 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <climits>
 
 #include "platform/printers.h"
+#include "queue/dry_run.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_ll.h"
 #include "ui/field_binding.h"
@@ -48,6 +56,7 @@ const char* const kCaptionKeys[] = {
     "lblAtDestDir",
     "btnHelp",
     "btnOk",
+    "btnTestPrint",
     "btnCan",
     "lblPlainToHTML",
     "lblInsPlainTextBefore",
@@ -656,12 +665,17 @@ void SettingDetailsDialog::Build(const Sources& sources) {
     ok->setDefault(true);
     auto* cancel = new QPushButton("&Cancel", this);
     cancel->setObjectName("btnCan");
+    auto* testPrint = new QPushButton("&Test print...", this);
+    testPrint->setObjectName("btnTestPrint");
+    testPrint->setToolTip("Prints a file you choose with this setting, as the server would, into a PDF");
     buttons->addWidget(help);
+    buttons->addWidget(testPrint);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
     connect(help, &QPushButton::clicked, this, &SettingDetailsDialog::btnHelpClick);
+    connect(testPrint, &QPushButton::clicked, this, &SettingDetailsDialog::btnTestPrintClick);
     connect(ok, &QPushButton::clicked, this, &SettingDetailsDialog::btnOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -770,6 +784,46 @@ void SettingDetailsDialog::Fill(SettingsLLEntry& setting) {
 
 void SettingDetailsDialog::WriteTo(SettingsLLEntry& setting) {
     WriteControls(*this, setting);
+}
+
+QString SettingDetailsDialog::btnTestPrintClick() {
+    if (!testPrint_.pickFile) {
+        testPrint_.pickFile = [this] {
+            return QFileDialog::getOpenFileName(this, Text("frmSetDet", "btnTestPrint", "Test print"),
+                                                findChild<FolderEdit*>("Path")->text());
+        };
+    }
+    if (!testPrint_.openPdf) {
+        testPrint_.openPdf = [](const QString& pdf) { QDesktopServices::openUrl(QUrl::fromLocalFile(pdf)); };
+    }
+    const QString file = testPrint_.pickFile();
+    if (file.isEmpty()) {
+        return {};
+    }
+    // The PDF gets a private folder of its own, which stays for the viewer to read.
+    QTemporaryDir folder(QDir::tempPath() + "/kelvane-test-print-XXXXXX");
+    if (!folder.isValid()) {
+        prompts_.message({}, folder.errorString(), QMessageBox::Warning);
+        return {};
+    }
+    folder.setAutoRemove(false);
+    const QString pdf = folder.filePath(QFileInfo(file).completeBaseName() + ".pdf");
+    SettingsLLEntry shown;
+    WriteTo(shown);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DryRun run = PrintDryRun(shown, file.toStdString(), pdf.toStdString());
+    QApplication::restoreOverrideCursor();
+    if (!run.printed) {
+        QDir(folder.path()).removeRecursively();
+        QStringList lines;
+        for (const std::string& line : run.lines) {
+            lines << QString::fromStdString(line);
+        }
+        prompts_.message({}, lines.join("\n"), QMessageBox::Warning);
+        return {};
+    }
+    testPrint_.openPdf(pdf);
+    return pdf;
 }
 
 QStringList SettingDetailsDialog::Validate() {

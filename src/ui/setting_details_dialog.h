@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ class SettingDetailsDialog : public QDialog {
     // The help context of the page in front (F1).
     int CurrentHelpContext() const;
 
+    // "Test print": a file the user picks is printed with the setting as the dialog shows it, as the
+    // server would print it but into a PDF of its own (queue/dry_run.h), which is then opened. The file
+    // stays as it is. Picking and opening are replaceable, so that tests answer instead of a person.
+    struct TestPrintHooks {
+        std::function<QString()> pickFile;                // empty: cancelled
+        std::function<void(const QString& pdf)> openPdf;  // the desktop's PDF viewer by default
+    };
+    void SetTestPrintHooks(TestPrintHooks hooks) { testPrint_ = std::move(hooks); }
+    // The PDF written, or empty when nothing was (cancelled, or the file could not be printed: said in a
+    // message).
+    QString btnTestPrintClick();
+
   private:
     void Build(const Sources& sources);
     void ConnectRules();
@@ -69,5 +82,6 @@ class SettingDetailsDialog : public QDialog {
     SettingsLL& settings_;
     const SettingsLLEntry* edited_ = nullptr;
     UserPrompts prompts_;
+    TestPrintHooks testPrint_;
     QTabWidget* settingPages_ = nullptr;
 };

@@ -88,19 +88,19 @@ TextPreview::TextPreview(const std::string& userHive, QWidget* parent)
     scroll_->setWidget(new PagesView(document_, scroll_));
     column->addWidget(scroll_);
     document_.setDocumentMargin(0);
-    resize(347, 322);
+    resize(720, 640);  // a page's width and more, until the user's own placement is known
     QByteArray placement = WindowState(userHive_, kPlacementKey).ReadPlacement();
     if (!placement.isEmpty()) {
         restoreGeometry(placement);
     }
 }
 
-void TextPreview::SetContent(const std::string& bytes) {
+void TextPreview::SetContent(const std::string& bytes, const QFont& plainTextFont) {
     auto* pages = static_cast<PagesView*>(scroll_->widget());
     if (LooksLikeRtf(bytes)) {
         FillRichTextDocument(document_, ParseRtf(bytes), *pages);
     } else {
-        FillPlainTextDocument(document_, PlainTextToUtf8(bytes), *pages);
+        FillPlainTextDocument(document_, PlainTextToUtf8(bytes), *pages, plainTextFont);
     }
     pages->Relayout();
 }

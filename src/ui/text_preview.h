@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <string>
 
+#include "engines/text/text_engine.h"
+
 class QScrollArea;
 
 class TextPreview : public QDialog {
@@ -19,8 +21,10 @@ class TextPreview : public QDialog {
 
     explicit TextPreview(const std::string& userHive, QWidget* parent = nullptr);
 
-    // Lays the file's bytes out as pages; RTF when they start as RTF, plain text otherwise.
-    void SetContent(const std::string& bytes);
+    // Lays the file's bytes out as pages; RTF when they start as RTF, plain text otherwise, in
+    // `plainTextFont`, the font the setting prints it in (PlainTextFont, engines/text/text_engine.h).
+    void SetContent(const std::string& bytes,
+                    const QFont& plainTextFont = PlainTextFont({}, 0, false, false));
     QTextDocument& Document() { return document_; }
     int PageCount() const;
 

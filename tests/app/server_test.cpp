@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -327,4 +328,54 @@ TEST_F(ServerTest, RunningServerReportsAnswersAndReloadsChangedSettings) {
     ASSERT_TRUE(server.waitForFinished(30000));
     EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(server.exitCode(), 0);
+}
+
+// The settings tool's dry run as the administrator runs it, without a display: the PDF is written once,
+// the file stays, and what cannot be done is said with the exit codes of the other commands.
+TEST_F(ServerTest, PreviewWritesThePdfOnceAndLeavesTheFileAlone) {
+    const std::string in = folder_ + "in";
+    fs::create_directory(in);
+    std::string out;
+    ASSERT_EQ(Tool({"add", "Office", "Path=" + in}, out), 0) << out;
+    const std::string file = in + "/memo.txt";
+    std::ofstream(file) << "Quarterly memo\n";
+    const QString pdf = QString::fromStdString(folder_ + "memo.pdf");
+    const QString folder = QString::fromStdString(folder_);
+    struct Case {
+        const char* label;
+        QStringList args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"printed",
+         {"preview", "Office", QString::fromStdString(file), "-o", pdf},
+         0,
+         "kelvane-settings: wrote "},
+        {"never over a file",
+         {"preview", "Office", QString::fromStdString(file), "-o", pdf},
+         1,
+         "kelvane-settings: setting Office: The file exists and is not written over"},
+        {"no such setting",
+         {"preview", "Offic", QString::fromStdString(file), "-o", pdf + "2"},
+         1,
+         "no setting named Offic; did you mean Office?"},
+        {"no output named",
+         {"preview", "Office", QString::fromStdString(file)},
+         2,
+         "kelvane-settings: preview needs -o OUT.pdf"},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        Start(process, KELVANE_TOOL_BINARY, QStringList{"--program-folder", folder} + c.args, folder_);
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.label;
+        const QByteArray output = process.readAll();
+        EXPECT_EQ(process.exitCode(), c.code) << c.label << ": " << output.toStdString();
+        EXPECT_TRUE(output.contains(c.says)) << c.label << ": " << output.toStdString();
+    }
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(5), "%PDF-");
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "Quarterly memo\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(in), fs::directory_iterator()), 1);
 }

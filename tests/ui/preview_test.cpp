@@ -1,5 +1,6 @@
-// The preview windows: zoom modes on a known image, the zoom kept between previews, the first page of a
-// TIFF file, RTF and text laid out as pages, and unreadable files reported without touching the queue.
+// The preview windows: zoom modes on a known image, fitted to the window at first and the zoom kept between
+// previews, the first page of a TIFF file, RTF and text laid out as pages (text in the font the setting
+// prints it in), and unreadable files reported without touching the queue.
 #include <tiffio.h>
 
 #include <QTreeView>
@@ -50,6 +51,7 @@ class PreviewTest : public UiFixture {
                 image->Zoom().SetItemIndex(nextZoom_);
             } else if (auto* text = qobject_cast<TextPreview*>(&preview)) {
                 pages_ = text->PageCount();
+                font_ = text->Document().defaultFont();
                 text_ = text->Document().toPlainText();
             }
             preview.reject();
@@ -85,6 +87,7 @@ class PreviewTest : public UiFixture {
     int nextZoom_ = static_cast<int>(ZoomMode::Original);
     int pages_ = 0;
     QString text_;
+    QFont font_;
 };
 
 void WriteTwoPageTiff(const std::string& path) {
@@ -117,8 +120,11 @@ TEST_F(PreviewTest, ImagePreviewZoomsAndKeepsTheZoomForTheNextPreview) {
     window.pzlCurrentDblClick();
     ASSERT_EQ(shown_, std::vector<QString>{"frmImgPreview"});
     EXPECT_EQ(shownSize_, QSize(200, 100));
-    EXPECT_EQ(mode_, ZoomMode::Original);  // the design choice
-    EXPECT_EQ(drawn_, QSize(200, 100));
+    // Opens fitted to the window: the picture fills the view's width or its height.
+    EXPECT_EQ(mode_, ZoomMode::ToPage);
+    EXPECT_TRUE(drawn_.width() == viewport_.width() || drawn_.height() == viewport_.height())
+        << drawn_.width() << "x" << drawn_.height() << " in " << viewport_.width() << "x"
+        << viewport_.height();
 
     // Each mode at once, on the view as it is now.
     ImageView& view = window.ImagePreviewWindow().View();
@@ -138,8 +144,13 @@ TEST_F(PreviewTest, ImagePreviewZoomsAndKeepsTheZoomForTheNextPreview) {
     EXPECT_EQ(drawn_.height(), viewport_.height());
 }
 
-TEST_F(PreviewTest, TextPreviewLaysOutRtfAndPlainTextAsPages) {
+TEST_F(PreviewTest, TextPreviewLaysOutRtfAndPlainTextAsPagesInTheFontThatPrints) {
+    WriteSettings({"Office"});
     MainWindow& window = Open();
+    SettingsLLEntry& office = *controller_->SettingsList().FindByName("Office");
+    office.SetField(SettingsLLEntry::TxtFontName, "Liberation Mono");
+    office.SetField(SettingsLLEntry::TxtFontSize, "9");
+    office.SetField(SettingsLLEntry::TxtFontBold, "1");
     std::ofstream(Queue("RTF", "letter"))
         << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear \\b reader\\b0,\\par "
            "second line\\par}";
@@ -156,7 +167,10 @@ TEST_F(PreviewTest, TextPreviewLaysOutRtfAndPlainTextAsPages) {
     }
     window.pzlCurrentDblClick();
     EXPECT_TRUE(text_.startsWith("line 0\nline 1\n"));
-    EXPECT_GT(pages_, 3);  // 200 lines of 11 point do not fit 9 inches of page
+    EXPECT_GT(pages_, 2);  // 200 lines of 9 point do not fit 9 inches of page twice
+    EXPECT_EQ(font_.family(), "Liberation Mono");
+    EXPECT_EQ(font_.pointSize(), 9);
+    EXPECT_TRUE(font_.bold());
 }
 
 TEST_F(PreviewTest, UnreadableOrUnpreviewableFilesLeaveTheQueueAlone) {

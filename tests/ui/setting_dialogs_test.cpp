@@ -3,6 +3,9 @@
 // and translated entries.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -425,7 +428,52 @@ TEST_F(SettingDialogsTest, NewSettingWithoutFontsWarns) {
     for (const QString& key : SettingDetailsDialog::CaptionKeys()) {
         EXPECT_NE(withPrinters->findChild<QWidget*>(key), nullptr) << key.toStdString();
     }
-    EXPECT_EQ(SettingDetailsDialog::CaptionKeys().size(), 123);
+    EXPECT_EQ(SettingDetailsDialog::CaptionKeys().size(), 124);
 }
 
 }  // namespace
+
+TEST_F(SettingDialogsTest, TestPrintPrintsThePickedFileWithTheValuesShownAndOpensThePdf) {
+    Start();
+    const std::string in = program_ + "/in";
+    std::ofstream(in + "/notes.memo") << "Notes\n";
+    std::ofstream(in + "/notes.txt") << "Notes\n";
+    SettingsLLEntry setting;
+    ApplyNewSettingDefaults(setting, "Liberation Mono");
+    setting.SetField(SettingsLLEntry::Name, "Office");
+    setting.SetField(SettingsLLEntry::Path, in.c_str());
+    SettingsLL list;
+    auto dialog = Details(list);
+    dialog->Fill(setting);
+    // Changed in the dialog, not stored: the test print follows what is shown.
+    Find<QLineEdit>(*dialog, "TxtExtn")->setText("*.memo");
+    struct Case {
+        const char* label;
+        std::string picked;
+        bool printed;
+    } cases[] = {
+        {"a name the shown mask takes", in + "/notes.memo", true},
+        {"a name only the stored mask takes", in + "/notes.txt", false},
+    };
+    for (const Case& c : cases) {
+        QStringList opened;
+        dialog->SetTestPrintHooks({[&c] { return QString::fromStdString(c.picked); },
+                                   [&opened](const QString& pdf) { opened << pdf; }});
+        messages_.clear();
+
+        const QString pdf = dialog->btnTestPrintClick();
+
+        EXPECT_EQ(!pdf.isEmpty(), c.printed) << c.label;
+        EXPECT_EQ(opened, c.printed ? QStringList{pdf} : QStringList{}) << c.label;
+        EXPECT_EQ(messages_.size(), c.printed ? 0u : 1u) << c.label;
+        if (c.printed) {
+            QFile written(pdf);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.label;
+            EXPECT_EQ(written.read(5), "%PDF-") << c.label;
+            QDir(QFileInfo(pdf).path()).removeRecursively();
+        }
+        std::ifstream picked(c.picked);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(picked), {}), "Notes\n") << c.label;
+    }
+    EXPECT_EQ(QDir(QString::fromStdString(in)).entryList(QDir::Files).size(), 2);
+}

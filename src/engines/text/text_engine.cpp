@@ -12,8 +12,6 @@
 #include "engines/text/text_document_printer.h"
 #include "engines/text/text_pages.h"
 
-namespace {
-
 QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic) {
     QFont font(QString::fromStdString(name.empty() ? std::string("Courier New") : name));
     font.setPointSize(size <= 0 ? 10 : size);
@@ -21,6 +19,8 @@ QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic) {
     font.setItalic(italic);
     return font;
 }
+
+namespace {
 
 // Lays the text out a line of the file at a time and draws each laid-out line as soon as its page is
 // known, so that time grows with the length of the file and memory does not: nothing is kept of a page

@@ -3,6 +3,7 @@
 // as one document titled "DavodavOvi: " and the display path.
 #pragma once
 
+#include <QFont>
 #include <string>
 
 #include "engines/job/engine_context.h"
@@ -14,5 +15,8 @@
 // A missing file prints nothing and reports nothing; any other failure is two error lines (the message with
 // `path`, then "PrintTXT - exception handler" with "failed"). EngineBusy is set from start to end. Never
 // throws. Printed when the whole document was delivered.
+// The font PrintTXT prints in: `name` (empty: "Courier New") at `size` points (0 or less: 10).
+QFont PlainTextFont(const std::string& name, int size, bool bold, bool italic);
+
 JobResult PrintTXT(EngineContext& context, const std::string& path, const std::string& displayPath,
                    const std::string& fontName, int fontSize, bool bold, bool italic, int resizing);
