@@ -345,6 +345,8 @@ TEST_F(ServerTest, RunningServerReportsAnswersAndReloadsChangedSettings) {
     std::ostringstream ignored;
     ASSERT_EQ(RunSettingsTool({"add", "Office", "Path=" + folder_ + "in"}, program, none, ignored, ignored),
               0);
+    // The error file in the test's own folder: an empty ErrorPath means the root folder.
+    ASSERT_EQ(RunSettingsTool({"general", "ErrorPath=" + program}, program, none, ignored, ignored), 0);
 
     QProcess server;
     Start(server, KELVANE_SERVER_BINARY, {"--program-folder", QString::fromStdString(program)}, folder_);
