@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
 
     Controller controller(locations);
     JobProcessor processor(controller);
-    controller.SetJobProcessor([&processor](bool fromEMailStep) { processor.ProcessJobs(fromEMailStep); });
+    controller.SetJobProcessor([&processor] { processor.ProcessJobs(); });
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
