@@ -192,7 +192,7 @@ TEST_F(ControllerTest, AFileArrivingDuringAPassIsCollectedWhenThePassEnds) {
         }
     };
     int passes = 0;
-    controller.SetJobProcessor([&](bool) {
+    controller.SetJobProcessor([&] {
         if (++passes == 1) {
             WriteFile(in / "late.tif");
             // The folder's events reach the controller while this pass still runs.
