@@ -12,6 +12,7 @@
 #include "engines/job/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
+#include "queue/delivery_record.h"
 #include "queue/locked_name.h"
 #include "settings/settings_file.h"
 
@@ -230,6 +231,7 @@ bool Controller::RemoveQueued(unsigned long long id) {
     // file its name back, and it would be printed after all.
     ::unlink(lockedPath.c_str());
     monitor_.ReleaseClaim(lockedPath);
+    DeliveryRecord::Remove(lockedPath);
     emailCollection_.PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
     return true;
 }

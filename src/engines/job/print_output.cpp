@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engines/job/delivery_notice.h"
 #include "engines/job/pdf_check.h"
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/print_file_cleanup.h"
@@ -115,6 +116,7 @@ class PdfFolderOutput : public PrintOutput {
         Delivery delivery;
         delivery.pdfFile = MoveToFreePdfName(drawn, folder, PdfBaseName(title));
         drawn.clear();
+        DeliveryNotice::Delivered();
         return delivery;
     }
 
@@ -144,6 +146,7 @@ class PdfFolderOutput : public PrintOutput {
             QFile::remove(QString::fromStdString(temporary));
             throw;
         }
+        DeliveryNotice::Delivered();
     }
 
   private:
@@ -199,6 +202,7 @@ class CupsOutput : public PrintOutput {
             }
             throw PrinterError(message);
         }
+        DeliveryNotice::Delivered();
         Delivery delivery;
         delivery.jobId = jobId;
         return delivery;
@@ -238,6 +242,7 @@ class CupsOutput : public PrintOutput {
             throw PrinterError(message.empty() ? "lp failed with exit code " + std::to_string(result.exitCode)
                                                : message);
         }
+        DeliveryNotice::Delivered();
     }
 
   private:
