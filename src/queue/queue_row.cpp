@@ -42,7 +42,7 @@ QueueRow QueueRow::FromText(const std::string& text) {
 
 std::string QueueRow::DateTimeText(std::time_t modified) {
     QDateTime local = QDateTime::fromSecsSinceEpoch(modified);
-    QLocale locale = QLocale::system();
+    QLocale locale;  // the system's, unless the windows chose the language of their language file
     QString text = locale.toString(local.date(), QLocale::ShortFormat);
     if (local.time() != QTime(0, 0)) {
         text += ' ' + locale.toString(local.time(), QLocale::LongFormat);

@@ -128,10 +128,15 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     connect(help, &QAction::triggered, this, &MainWindow::btnHelpClick);
     addAction(help);
 
+    UseLanguageForDates(controller_.SettingsDialogValues().language);
     TranslateCaptions();
     RestoreState();
 
     settingsDialog_ = new SettingsDialog(controller_, this);
+    connect(settingsDialog_, &SettingsDialog::languageChanged, this, [this] {
+        UseLanguageForDates(controller_.SettingsDialogValues().language);
+        TranslateCaptions();
+    });
     imgPreview_ = new ImagePreview(controller_.StorageLocations().userHive, this);
     rtfPreview_ = new TextPreview(controller_.StorageLocations().userHive, this);
     runPreview_ = [](QDialog& preview) { preview.exec(); };

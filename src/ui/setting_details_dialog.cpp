@@ -43,6 +43,33 @@ constexpr const char* kHelpContext = "helpContext";
 const char* const kCaptionKeys[] = {
     "lblName",
     "UseJobs",
+    "WriteLogEntry",
+    "EMailPrintTitle",
+    "IsSFF",
+    "TifNoScaleUp",
+    "HTMLLeaveImages",
+    "HTMLCleanFilename",
+    "lblRTFMarginsTop",
+    "lblRTFMarginsBottom",
+    "tsEMail",
+    "tsTif",
+    "tsRtf",
+    "tsTxt",
+    "tsBmp",
+    "tsJpg",
+    "tsGif",
+    "tsPng",
+    "tsWmf",
+    "tsHTML",
+    "tsOther",
+    "lblHTMLFilenameTxt",
+    "lblHTMLMinLen",
+    "lblHTMLImagesNote",
+    "lblOtherNote",
+    "lblPDFPrinter",
+    "lblPDFDestDir",
+    "lblDOCPrinter",
+    "lblDOCDestDir",
     "lblPath",
     "chkEMail",
     "lblEmailsConv",
@@ -123,9 +150,10 @@ const char* const kCaptionKeys[] = {
     "lblHTMLHeight",
 };
 const char* const kImagePrefixes[] = {"Bmp", "Jpg", "Png", "Gif", "Wmf"};
-const char* const kImageCaptionKeys[] = {"lbl%1Printer", "lbl%1Extn",        "grp%1Orientation",
-                                         "lbl%1DestDir", "%1PaperSize",      "lbl%1Width",
-                                         "lbl%1Height",  "%1FilenameFooter", "%1PrintMode"};
+const char* const kImageCaptionKeys[] = {"lbl%1Printer",    "lbl%1Extn",        "grp%1Orientation",
+                                         "lbl%1DestDir",    "%1PaperSize",      "lbl%1Width",
+                                         "lbl%1Height",     "%1FilenameFooter", "%1PrintMode",
+                                         "lbl%1PaperWidth", "%1Color",          "lbl%1PaperHeight"};
 
 const QStringList kOrientationKeys{"Portrait", "Landscape"};
 const QStringList kOrientationTexts{"Portrait", "Landscape"};
@@ -245,9 +273,10 @@ class FormBuilder {
 
         auto* paper = new QHBoxLayout;
         paper->addWidget(Check(page, x + "PaperSize", "Paper Size"));
-        paper->addWidget(Label(page, imagePage ? QString() : "lbl" + x + "Width", "Width (mm)"));
+        // The image pages' lbl<X>Width and lbl<X>Height are the picture's size.
+        paper->addWidget(Label(page, "lbl" + x + (imagePage ? "PaperWidth" : "Width"), "Width (mm)"));
         paper->addWidget(Spin(page, x + "Width"));
-        paper->addWidget(Label(page, imagePage ? QString() : "lbl" + x + "Height", "Height (mm)"));
+        paper->addWidget(Label(page, "lbl" + x + (imagePage ? "PaperHeight" : "Height"), "Height (mm)"));
         paper->addWidget(Spin(page, x + "Height"));
         paper->addWidget(Label(page, QString(), "(A4 = 210 x 297)"));
         paper->addStretch(1);
@@ -436,7 +465,7 @@ QWidget* FormBuilder::RtfPage() {
     resizing->addWidget(Spin(page, "RtfResizing"));
     row->addLayout(resizing);
     row->addStretch(1);
-    row->addWidget(MarginsPage(page, "RTF", QString(), QString()));
+    row->addWidget(MarginsPage(page, "RTF", "lblRTFMarginsTop", "lblRTFMarginsBottom"));
     row->addStretch(1);
     block->addLayout(row);
     block->addStretch(1);
@@ -495,18 +524,18 @@ QWidget* FormBuilder::HtmlPage() {
     grid->addWidget(Check(page, "HTMLLeaveImages", "Leave Images after printing"), 0, 0, 1, 2);
     grid->addWidget(Label(page, "lblHTMLPageNumTxt", "Page # text:"), 1, 0);
     grid->addWidget(Edit(page, "HTMLPageText"), 1, 1);
-    grid->addWidget(Label(page, QString(), "Filename text:"), 2, 0);
+    grid->addWidget(Label(page, "lblHTMLFilenameTxt", "Filename text:"), 2, 0);
     grid->addWidget(Edit(page, "HTMLPrintFilename"), 2, 1);
     grid->addWidget(Check(page, "HTMLCleanFilename", "'Clean' Filename"), 3, 0, 1, 2);
-    grid->addWidget(Label(page, QString(), "Only process files over\r\n'n' bytes long"), 4, 0);
+    grid->addWidget(Label(page, "lblHTMLMinLen", "Only process files over\r\n'n' bytes long"), 4, 0);
     grid->addWidget(Spin(page, "HTMLMinLen"), 4, 1);
     grid->setRowStretch(5, 1);
     row->addLayout(grid);
     row->addWidget(MarginsPage(page, "HTMLMargin", "lblHTMLMarginsTop", "lblHTMLMarginsBottom"));
     block->addLayout(row);
     QLabel* note =
-        Label(page, QString(),
-              "N.B. You shoud set the printers for gif, jpg && png to 'NONE' in this setting group, "
+        Label(page, "lblHTMLImagesNote",
+              "N.B. You should set the printers for gif, jpg && png to 'NONE' in this setting group, "
               "otherwise these images may not print as part of the HTML file.");
     note->setWordWrap(true);
     block->addWidget(note);
@@ -518,7 +547,7 @@ QWidget* FormBuilder::OtherPage() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     QLabel* text =
-        Label(page, QString(),
+        Label(page, "lblOtherNote",
               "The following file types are supported by Kelvane Pro calling third party software.\r\n"
               "We do not provide technical support for this!");
     text->setWordWrap(true);
@@ -526,9 +555,9 @@ QWidget* FormBuilder::OtherPage() {
     for (const QString& type : {QString("PDF"), QString("DOC")}) {
         auto* group = new QGroupBox(type, page);
         auto* grid = new QGridLayout(group);
-        grid->addWidget(Label(group, QString(), "Printer"), 0, 0);
+        grid->addWidget(Label(group, "lbl" + type + "Printer", "Printer"), 0, 0);
         grid->addWidget(Printer(group, type + "Printer"), 0, 1);
-        grid->addWidget(Label(group, QString(), "Destination dir after printing"), 1, 0);
+        grid->addWidget(Label(group, "lbl" + type + "DestDir", "Destination dir after printing"), 1, 0);
         grid->addWidget(Folder(group, type + "MoveDir"), 1, 1);
         grid->setColumnStretch(1, 1);
         column->addWidget(group);
@@ -732,6 +761,7 @@ QString SettingDetailsDialog::Text(const char* section, const char* key, const c
 }
 
 void SettingDetailsDialog::Translate() {
+    setWindowTitle(Text(kSection, "Caption", "Setting Details"));
     auto translate = [this](const QString& key) {
         QWidget* widget = findChild<QWidget*>(key);
         if (widget == nullptr) {

@@ -5,6 +5,8 @@
 #include <tiffio.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,6 +22,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "core/locale_info.h"
+#include "core/program_files.h"
 #include "core/version.h"
 #include "ui/folder_edit.h"
 #include "ui/help.h"
@@ -43,6 +47,9 @@ QString FirstLine(const char* text) {
     QString all = QString::fromUtf8(text);
     return all.left(all.indexOf('\n')).trimmed();
 }
+
+// The property that keeps a control's caption as designed.
+constexpr const char* kDesignText = "kelvaneDesignText";
 
 }  // namespace
 
@@ -145,8 +152,13 @@ void SettingsDialog::Build() {
     maxInSpoolers_->setObjectName("MaxInSpoolers");
     maxInSpoolers_->setRange(0, 10000);
     maxInSpoolers_->setValue(16);
-    language_ = new QLineEdit(general);
+    // The language file's name, L in kelvane_L.ini; the first entry, empty, follows the system's language.
+    language_ = new QComboBox(general);
     language_->setObjectName("Language");
+    language_->addItem("Language of the system", QString());
+    for (const QString& language : ShippedLanguages(controller_.Locale().ProgramFolder())) {
+        language_->addItem(language, language);
+    }
     grid->addWidget(label("lblPollSecs", "Poll Seconds"), 0, 0);
     grid->addWidget(pollSecs_, 0, 1, Qt::AlignLeft);
     grid->addWidget(label("lblErrorLogDir", "Error log in"), 1, 0);
@@ -214,6 +226,25 @@ void SettingsDialog::Build() {
     addAction(f1);
 }
 
+QStringList SettingsDialog::ShippedLanguages(const std::string& programFolder) {
+    QStringList languages{"English"};
+    std::vector<std::string> folders{programFolder};
+    for (const std::string& shared : SharedFolders()) {
+        folders.push_back(shared);
+    }
+    for (const std::string& folder : folders) {
+        for (const QString& file : QDir(QString::fromStdString(folder))
+                                       .entryList({"kelvane_*.ini"}, QDir::Files | QDir::Readable)) {
+            const QString language = file.mid(8, file.size() - 12);
+            if (!language.isEmpty() && !languages.contains(language, Qt::CaseInsensitive)) {
+                languages << language;
+            }
+        }
+    }
+    std::sort(languages.begin() + 1, languages.end());
+    return languages;
+}
+
 std::vector<std::pair<QString, QString>> SettingsDialog::VersionFacts() {
     return {
         {"Product", "Kelvane Pro"},
@@ -234,22 +265,32 @@ QString SettingsDialog::Text(const char* section, const char* key, const char* d
 }
 
 void SettingsDialog::Translate() {
+    // The captions as designed are the defaults; kept from the first translation so that the dialog can be
+    // translated again into another language.
+    auto design = [](QObject* object, const QString& text) {
+        if (!object->property(kDesignText).isValid()) {
+            object->setProperty(kDesignText, text);
+        }
+        return object->property(kDesignText).toString().toUtf8();
+    };
     setWindowTitle(Text(kSection, "Caption", "Settings"));
     for (int i = 0; i < pages_->count(); ++i) {
         QByteArray key = pages_->widget(i)->objectName().toUtf8();
-        QByteArray design = pages_->tabText(i).toUtf8();
-        pages_->setTabText(i, Text(kSection, key.constData(), design.constData()));
+        QByteArray text = design(pages_->widget(i), pages_->tabText(i));
+        pages_->setTabText(i, Text(kSection, key.constData(), text.constData()));
     }
     for (const char* name : {"btnAdd", "btnUpd", "btnDel", "btnHelp", "btnOk", "btnCancel"}) {
         auto* button = findChild<QPushButton*>(name);
-        QByteArray design = button->text().toUtf8();
-        button->setText(Text(kSection, name, design.constData()));
+        QByteArray text = design(button, button->text());
+        button->setText(Text(kSection, name, text.constData()));
     }
     for (const char* name : {"lblPollSecs", "lblErrorLogDir", "lblMaxInSpoolers", "lblLanguage"}) {
         auto* label = findChild<QLabel*>(name);
-        QByteArray design = label->text().toUtf8();
-        label->setText(Text(kSection, name, design.constData()));
+        QByteArray text = design(label, label->text());
+        label->setText(Text(kSection, name, text.constData()));
     }
+    language_->setItemText(0, Text(kSection, "txtSystemLanguage", "Language of the system") + " (" +
+                                  QString::fromStdString(LocaleInfo::SystemLanguageName()) + ")");
 }
 
 void SettingsDialog::Load() {
@@ -257,7 +298,19 @@ void SettingsDialog::Load() {
     errorLogDir_->setText(QString::fromStdString(general.errorLogDir));
     pollSecs_->setValue(static_cast<int>(general.pollSecs));
     maxInSpoolers_->setValue(static_cast<int>(general.maxInSpoolers));
-    language_->setText(QString::fromStdString(general.language));
+    const QString language = QString::fromStdString(general.language);
+    int index = -1;
+    for (int i = 0; i < language_->count() && index < 0; ++i) {
+        if (language_->itemData(i).toString().compare(language, Qt::CaseInsensitive) == 0) {
+            index = i;
+        }
+    }
+    if (index < 0) {
+        // A language written by hand without its file here: kept as it is.
+        language_->addItem(language, language);
+        index = language_->count() - 1;
+    }
+    language_->setCurrentIndex(index);
 
     // The data file is what OK will replace; after an earlier OK it may also be newer than the server's
     // list, which reloads it only between passes.
@@ -284,7 +337,7 @@ GeneralSettings SettingsDialog::Values() const {
     values.errorLogDir = errorLogDir_->text().toStdString();
     values.pollSecs = pollSecs_->value();
     values.maxInSpoolers = maxInSpoolers_->value();
-    values.language = language_->text().toStdString();
+    values.language = language_->currentData().toString().toStdString();
     return values;
 }
 
@@ -364,6 +417,7 @@ void SettingsDialog::btnDelClick() {
 }
 
 void SettingsDialog::btnOkClick() {
+    const std::string languageBefore = controller_.SettingsDialogValues().language;
     try {
         controller_.StoreEditedSettings(settings_, Values());
     } catch (const std::exception& e) {
@@ -376,6 +430,13 @@ void SettingsDialog::btnOkClick() {
     }
     // Loaded back, the queue emptied and the unlock pass run once no pass is busy.
     controller_.RequestReload();
+    const std::string language = Values().language;
+    if (language != languageBefore) {
+        // At once, not at the next start: the windows are translated again with the new file.
+        controller_.Locale().SetLanguage(language.c_str());
+        Translate();
+        emit languageChanged();
+    }
     accept();
 }
 

@@ -21,7 +21,7 @@
 
 class QListWidget;
 class QSpinBox;
-class QLineEdit;
+class QComboBox;
 class QTabWidget;
 class FolderEdit;
 
@@ -56,8 +56,15 @@ class SettingsDialog : public QDialog {
 
     // The build facts shown on the Version page, as label and value.
     static std::vector<std::pair<QString, QString>> VersionFacts();
+    // The languages the Language box offers besides the system's: English and one per language file
+    // kelvane_<L>.ini in `programFolder` or a shared folder, by name.
+    static QStringList ShippedLanguages(const std::string& programFolder);
 
     void done(int result) override;
+
+  signals:
+    // OK stored another language, and the controller's translations now answer in it.
+    void languageChanged();
 
   private:
     void Build();
@@ -79,5 +86,5 @@ class SettingsDialog : public QDialog {
     QSpinBox* pollSecs_ = nullptr;
     QSpinBox* maxInSpoolers_ = nullptr;
     FolderEdit* errorLogDir_ = nullptr;
-    QLineEdit* language_ = nullptr;
+    QComboBox* language_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ui/ui_text.h"
 
+#include <QLocale>
+
 #include "core/locale_info.h"
 
 namespace {
@@ -22,4 +24,16 @@ QString Translated(LocaleInfo& locale, const char* section, const char* key, con
 
 void SetLookupObserver(LookupObserver observer) {
     Observer() = std::move(observer);
+}
+
+void UseLanguageForDates(const std::string& language) {
+    const QString name = QString::fromStdString(language);
+    for (int code = QLocale::C + 1; !name.isEmpty() && code <= QLocale::LastLanguage; ++code) {
+        const auto candidate = static_cast<QLocale::Language>(code);
+        if (QLocale::languageToString(candidate).compare(name, Qt::CaseInsensitive) == 0) {
+            QLocale::setDefault(QLocale(candidate));
+            return;
+        }
+    }
+    QLocale::setDefault(QLocale::system());
 }

@@ -17,6 +17,7 @@
 #include "core/dyn_string.h"
 #include "ui/field_binding.h"
 #include "ui/folder_edit.h"
+#include "ui/main_window.h"
 #include "ui/radio_group.h"
 #include "ui/setting_details_dialog.h"
 #include "ui/settings_dialog.h"
@@ -428,7 +429,7 @@ TEST_F(SettingDialogsTest, NewSettingWithoutFontsWarns) {
     for (const QString& key : SettingDetailsDialog::CaptionKeys()) {
         EXPECT_NE(withPrinters->findChild<QWidget*>(key), nullptr) << key.toStdString();
     }
-    EXPECT_EQ(SettingDetailsDialog::CaptionKeys().size(), 124);
+    EXPECT_EQ(SettingDetailsDialog::CaptionKeys().size(), 166);
 }
 
 }  // namespace
@@ -476,4 +477,41 @@ TEST_F(SettingDialogsTest, TestPrintPrintsThePickedFileWithTheValuesShownAndOpen
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(picked), {}), "Notes\n") << c.label;
     }
     EXPECT_EQ(QDir(QString::fromStdString(in)).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(SettingDialogsTest, LanguageIsAListOfTheShippedLanguagesAndTakesEffectAtOnce) {
+    std::filesystem::copy_file(std::string(KELVANE_SOURCE_DIR) + "/share/kelvane_German.ini",
+                               program_ + "/kelvane_German.ini");
+    Start();
+    MainWindow window(*controller_);
+    window.SetPrompts(Answering());
+    SettingsDialog& dialog = window.Settings();
+    auto* pause = Find<QPushButton>(window, "btnPause");
+    auto* language = Find<QComboBox>(dialog, "Language");
+    struct Step {
+        const char* chosen;
+        const char* pauseCaption;
+        const char* settingsTitle;
+        QLocale::Language dates;
+    } steps[] = {
+        {"German", "&Datei anhalten", "Einstellungen", QLocale::German},
+        {"English", "&Pause File", "Settings", QLocale::English},
+    };
+    for (const Step& step : steps) {
+        dialog.Load();
+        QStringList offered;
+        for (int i = 0; i < language->count(); ++i) {
+            offered << language->itemData(i).toString();
+        }
+        EXPECT_EQ(offered, (QStringList{"", "English", "German"})) << step.chosen;
+        language->setCurrentIndex(language->findData(step.chosen));
+
+        dialog.btnOkClick();
+
+        EXPECT_EQ(controller_->SettingsDialogValues().language, step.chosen);
+        EXPECT_EQ(pause->text(), step.pauseCaption) << step.chosen;
+        EXPECT_EQ(dialog.windowTitle(), step.settingsTitle) << step.chosen;
+        EXPECT_EQ(QLocale().language(), step.dates) << step.chosen;
+    }
+    QLocale::setDefault(QLocale::system());
 }

@@ -1,13 +1,19 @@
 // The shipped German language file holds every key the program looks up: the windows are built and
 // their messages brought up with the file loaded, and every lookup that fell back to its English default
 // is a key the file lacks.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeView>
 #include <set>
 
+#include "core/locale_info.h"
 #include "queue/job_processor.h"
 #include "ui/folder_edit.h"
 #include "ui/main_window.h"
@@ -142,3 +148,113 @@ TEST_F(TranslationKeysTest, TheUnlockPassAtStartShowsItsTranslatedStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts a window shows, in the order its controls were made: title, captions, tab texts and list
+// entries; the values of edit boxes, printer and font boxes are data, not captions.
+std::vector<QString> ShownTexts(QWidget& window) {
+    std::vector<QString> texts{window.windowTitle()};
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            texts.push_back(label->text());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            texts.push_back(button->text());
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            texts.push_back(group->title());
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                texts.push_back(tabs->tabText(i));
+            }
+        } else if (auto* box = qobject_cast<QComboBox*>(widget); box && !box->isEditable()) {
+            for (int i = 0; i < box->count(); ++i) {
+                texts.push_back(box->itemText(i));
+            }
+        }
+    }
+    return texts;
+}
+
+// The texts the German window shows as the English one does, but for those that are the same in both
+// languages (names of file types, numbers).
+std::vector<std::string> EnglishLeftIn(QWidget& english, QWidget& german) {
+    static const std::set<QString> kSameInBoth{"",
+                                               "Tiff/Fax/SFF",
+                                               "Rtf",
+                                               "Txt",
+                                               "Bmp",
+                                               "Jpeg",
+                                               "Gif",
+                                               "Png",
+                                               "Wmf",
+                                               "Html",
+                                               "PDF",
+                                               "DOC",
+                                               "Version",
+                                               "TIFF",
+                                               "RTF",
+                                               "TXT",
+                                               "BMP",
+                                               "JPG",
+                                               "PNG",
+                                               "GIF",
+                                               "WMF",
+                                               "HTML",
+                                               "E-Mail",
+                                               "Name",
+                                               "Info",
+                                               "Qt",
+                                               "CUPS",
+                                               "libtiff",
+                                               "GMime",
+                                               "X",
+                                               "Y",
+                                               "%",
+                                               "mm",
+                                               "dpi",
+                                               "Start",
+                                               "English",
+                                               "Text",
+                                               "...",
+                                               "(A4 = 210 x 297)"};
+    const std::vector<QString> plain = ShownTexts(english);
+    const std::vector<QString> translated = ShownTexts(german);
+    std::vector<std::string> left;
+    if (plain.size() != translated.size()) {
+        left.push_back("the windows differ in their controls");
+        return left;
+    }
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const QString text = plain[i].simplified().remove('&');
+        bool number = false;
+        text.toDouble(&number);
+        if (plain[i] == translated[i] && !number && kSameInBoth.count(text) == 0) {
+            left.push_back(plain[i].toStdString());
+        }
+    }
+    return left;
+}
+
+std::string Lines(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& text : texts) {
+        all += "\n  \"" + text + "\"";
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST_F(TranslationKeysTest, TheGermanDialogsShowNoEnglishText) {
+    WriteSettings({"Office"});
+    Controller& controller = Start();
+    ASSERT_TRUE(controller.Locale().Loaded());
+    LocaleInfo english("English", program_);
+    ASSERT_FALSE(english.Loaded());
+    SettingsLL list;
+    const SettingDetailsDialog::Sources sources{{"default", "NONE"}, {"Liberation Sans"}};
+    SettingDetailsDialog plainDetails(english, list, sources);
+    SettingDetailsDialog germanDetails(controller.Locale(), list, sources);
+    const std::vector<std::string> details = EnglishLeftIn(plainDetails, germanDetails);
+    EXPECT_TRUE(details.empty()) << "setting details:" << Lines(details);
+}
