@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 #include "engines/email/email_step.h"
-#include "engines/email/message_files.h"
+#include "platform/file_placement.h"
 #include "queue/controller.h"
 #include "queue/locked_name.h"
 #include "queue/queue_row.h"
@@ -119,7 +119,7 @@ void EMailCollection::PageEnded(const std::string& lockedPath, PageEnd end) {
 void EMailCollection::Printed(const Message& message) {
     for (const std::string& part : message.inlineParts) {
         if (!message.imageMoveDir.empty() && Present(part)) {
-            MoveToFreeName(part, message.imageMoveDir, LeafOf(part));
+            PlaceFile(part, message.imageMoveDir, LeafOf(part));
         }
         if (Present(part)) {
             ::unlink(part.c_str());
@@ -132,7 +132,7 @@ void EMailCollection::Printed(const Message& message) {
         ::unlink(file);
     } else if (!IsFolder(message.messageMoveDir)) {
         controller_.Errors().WriteErrorLine("Directory doesn't exist.", message.messageMoveDir.c_str());
-    } else if (!MoveToFreeName(message.flatFile, message.messageMoveDir, message.messageName)) {
+    } else if (PlaceFile(message.flatFile, message.messageMoveDir, message.messageName).empty()) {
         controller_.Errors().WriteErrorLine("Failed to move file.", file);
     }
 }

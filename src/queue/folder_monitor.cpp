@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "core/dyn_string.h"
-#include "core/file_utils.h"
 #include "platform/file_mask.h"
 #include "platform/file_placement.h"
 #include "platform/file_search.h"
