@@ -74,7 +74,7 @@ int PrintMail(const std::string& printerName, const std::string& folder) {
     controller.Timers().SetActive(false);
     controller.Errors().SetErrorPath(program);
     JobProcessor processor(controller);
-    controller.SetJobProcessor([&processor](bool fromEMail) { processor.ProcessJobs(fromEMail); });
+    controller.SetJobProcessor([&processor] { processor.ProcessJobs(); });
     int passes = 0;
     for (;;) {
         bool left = false;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <filesystem>
@@ -29,8 +30,14 @@ struct Folder {
 };
 
 JobRecord Sample(int i) {
+    // One job a second up to now: all of them inside the retention time, so that a server reading the
+    // filled history does not prune them while it is measured.
+    static const long long first = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count() -
+                                   kJobs * 1000LL;
     JobRecord r;
-    r.queued = 1765000000000LL + i * 1000LL;
+    r.queued = first + i * 1000LL;
     r.started = r.queued + 200;
     r.ended = r.started + 1300;
     r.file = "scan-" + std::to_string(i) + ".tif";

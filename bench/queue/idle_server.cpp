@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     Controller controller({program, program + "machine.ini", program + "user.ini"});
     JobProcessor processor(controller);
-    controller.SetJobProcessor([&processor](bool fromEMailStep) { processor.ProcessJobs(fromEMailStep); });
+    controller.SetJobProcessor([&processor] { processor.ProcessJobs(); });
     controller.Start();
 
     if (mode == "idle") {

@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ChooseJobSafeEventDispatcher();
+    // The web engine that draws HTML pages shares its graphics context with the application's; Qt wants to
+    // know before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;  // our own options are not Qt's
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName("Kelvane Pro");
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
 
     Controller controller(locations);
     JobProcessor processor(controller);
-    controller.SetJobProcessor([&processor](bool fromEMailStep) { processor.ProcessJobs(fromEMailStep); });
+    controller.SetJobProcessor([&processor] { processor.ProcessJobs(); });
 
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);

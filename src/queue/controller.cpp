@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "core/dyn_string.h"
+#include "engines/job/job_events.h"
 #include "engines/job/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
@@ -52,7 +53,7 @@ Controller::Controller(Locations locations, QObject* parent)
           settingsList_, queue_,
           MonitorHooks{
               [this](const std::string& text) { ShowStatus(QString::fromStdString(text)); },
-              [] { QCoreApplication::processEvents(); },
+              [] { ProcessEventsInsideJob(); },
               [this](bool active) { timers_.SetActive(active); },
               [this] { return maxInSpoolers_ != 0 && maxInSpoolers_ < SpoolerTotal(); },
               [this](SettingsLLEntry& setting) { return emailCollection_.Collect(setting); },
@@ -253,10 +254,15 @@ void Controller::MonitorFolders(bool unlockPass) {
     monitor_.MonitorFolders(false);
 }
 
-void Controller::ProcessJobs(bool calledFromEMailStep) {
+void Controller::ProcessJobs() {
     if (jobProcessor_) {
-        jobProcessor_(calledFromEMailStep);
+        jobProcessor_();
     }
+}
+
+void Controller::BetweenJobs() {
+    // Until nothing is left to do, but never long: an accepted connection needs a second turn to be read.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void Controller::tmrMonitorFoldersTimer() {
@@ -323,9 +329,8 @@ void Controller::tmrProcessJobsTimer() {
         // An empty queue is a pass with nothing to show: the idle status bar is not redrawn every tick.
         ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
     }
-    QCoreApplication::processEvents();
     try {
-        ProcessJobs(false);
+        ProcessJobs();
     } catch (...) {
         ReportEscaped("processing pass");
     }

@@ -57,7 +57,12 @@ class Controller : public QObject {
     void SaveSettings();
 
     void MonitorFolders(bool unlockPass);
-    void ProcessJobs(bool calledFromEMailStep);
+    void ProcessJobs();
+    // Called by job processing between two jobs, and only there: runs the whole event loop once, so that
+    // the window's actions, the queue socket and the web console are served while a long pass goes on.
+    // Inside a job the engines let only repaints and timers through (engines/job/job_events.h), so a
+    // remove, pause or switch that arrives during a job is applied here, after it.
+    void BetweenJobs();
     // Jobs waiting in the spoolers of all installed printers; a printer that cannot be counted adds nothing.
     int SpoolerTotal();
     // Replaces the spooler count (tests count a spooler of their own).
@@ -86,9 +91,7 @@ class Controller : public QObject {
     void FormClose();
 
     // Job processing is plugged in by the print side; without it queued rows stay untouched.
-    void SetJobProcessor(std::function<void(bool calledFromEMailStep)> processor) {
-        jobProcessor_ = std::move(processor);
-    }
+    void SetJobProcessor(std::function<void()> processor) { jobProcessor_ = std::move(processor); }
 
     void ShowStatus(const QString& text, bool warning = false);
 
@@ -195,7 +198,7 @@ class Controller : public QObject {
     QTimer* pruneTimer_ = nullptr;
     FolderMonitor monitor_;
     EMailCollection emailCollection_{*this};
-    std::function<void(bool)> jobProcessor_;
+    std::function<void()> jobProcessor_;
     std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
     FolderWatcher watcher_;

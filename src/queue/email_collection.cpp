@@ -3,9 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-
 #include "engines/email/email_step.h"
+#include "engines/job/job_events.h"
 #include "platform/file_placement.h"
 #include "queue/controller.h"
 #include "queue/locked_name.h"
@@ -47,7 +46,7 @@ EMailStepFiles EMailCollection::Collect(SettingsLLEntry& setting) {
     EMailStepHooks hooks;
     hooks.showStatus = [this](const std::string& text) {
         controller_.ShowStatus(QString::fromStdString(text));
-        QCoreApplication::processEvents();
+        ProcessEventsInsideJob();
     };
     hooks.formatDate = [](std::time_t date) { return QueueRow::DateTimeText(date); };
     hooks.reportOnce = [this](const std::string& path, const char* text) { ReportOnce(path, text); };

@@ -66,10 +66,7 @@ JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, 
                            Retry retry)
     : controller_(controller), hasEngine_(std::move(hasEngine)), print_(std::move(print)), retry_(retry) {}
 
-void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
-    if (calledFromEMailStep && controller_.ProcessingBusy()) {
-        return;
-    }
+void JobProcessor::ProcessJobs() {
     BusyFlag busy = controller_.ProcessingPass();
     waitedThisPass_.clear();
 
@@ -78,10 +75,20 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
     int total = 0;
     int index = 0;
     while (index < queue.Count()) {
+        // What users and clients asked for during the last job is applied here, between two jobs. A remove
+        // or a new sort may move the row to look at next: it is found again by its id.
+        const unsigned long long next = queue.Row(index).id;
+        controller_.BetweenJobs();
+        if (const int moved = queue.IndexOf(next); moved >= 0) {
+            index = moved;
+        }
+        if (index >= queue.Count() || controller_.StopPrinting()) {
+            break;
+        }
         if (StopRequested()) {
             break;  // the rows left keep their locked names for the next start
         }
-        if (!calledFromEMailStep && maxInSpoolers != 0) {
+        if (maxInSpoolers != 0) {
             total = controller_.SpoolerTotal();
             if (maxInSpoolers < total) {
                 break;
@@ -147,7 +154,7 @@ void JobProcessor::ProcessJobs(bool calledFromEMailStep) {
             NoteWaiting(printerName, result);
             outcome = result.outcome;
             record.reason = result.message;
-            // The user may have removed or reordered rows while the engine let the message loop run.
+            // Looked up again, not trusted across a job that may have run for minutes.
             setting = controller_.SettingsList().FindByName(row.settings.c_str());
         }
         int now = queue.IndexOf(row.id);

@@ -35,8 +35,10 @@ class JobProcessor {
     explicit JobProcessor(Controller& controller);
     JobProcessor(Controller& controller, HasEngineFunction hasEngine, PrintFunction print, Retry retry);
 
-    // Works through the queue. Ends early, between two jobs, when a stop is requested (StopRequested()).
-    void ProcessJobs(bool calledFromEMailStep);
+    // Works through the queue. Between two jobs it lets the controller apply what users and clients asked
+    // for meanwhile (Controller::BetweenJobs); nothing reaches a job under way. Ends early, between two
+    // jobs, when a stop is requested (StopRequested()) or printing is switched off.
+    void ProcessJobs();
 
   private:
     // Where a job's file went: the job history's disposition and place.

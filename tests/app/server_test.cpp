@@ -10,10 +10,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -22,8 +25,11 @@
 #include "app/server_status.h"
 #include "app/settings_tool.h"
 #include "core/version.h"
+#include "engines/job/job_events.h"
 #include "platform/single_instance.h"
 #include "queue/controller.h"
+#include "queue/job_processor.h"
+#include "settings/setting_fields.h"
 #include "support/qt_application.h"
 #include "support/temp_dir.h"
 
@@ -155,6 +161,82 @@ TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
     EXPECT_EQ(controller.Queue().Count(), 2);
 }
 
+// Queue commands that arrive over the socket while a job prints are served between jobs: the document
+// under way is neither cut nor followed by false error lines, and a row removed meanwhile is never printed.
+TEST_F(ServerTest, QueueCommandsDuringAJobAreAppliedBetweenJobs) {
+    Controller controller({folder_, folder_ + "machine.ini", folder_ + "user.ini"});
+    controller.Errors().SetErrorPath(folder_);
+    auto* setting = new SettingsLLEntry();
+    ApplyNewSettingDefaults(*setting, "Courier New");
+    setting->SetField(SettingsLLEntry::Name, "Office");
+    setting->SetField(SettingsLLEntry::Path, folder_.c_str());
+    controller.SettingsList().Append(setting);
+    std::map<std::string, unsigned long long> ids;
+    for (const char* file : {"fax", "letter", "photo"}) {
+        QueueRow row;
+        row.type = "TIFF";
+        row.file = file;
+        row.path = folder_;
+        row.settings = "Office";
+        controller.Queue().Append(row);
+        ids[file] = controller.Queue().Row(controller.Queue().Count() - 1).id;
+        std::ofstream(folder_ + file + "_kv@lk_TIFF") << "locked";
+    }
+    SingleInstance instance(QString::fromStdString(folder_ + "kelvane.socket"), nullptr, true);
+    ASSERT_TRUE(instance.BecomePrimary());
+    ServerStatus status(controller, ServiceAccount::Current());
+    QueueService service(controller, status);
+    instance.SetAnswerer([&service](const QString& line) { return service.Answer(line); });
+
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    std::vector<std::string> printed;
+    JobProcessor processor(
+        controller, [](const FileType&, SettingsLLEntry&) { return true; },
+        [&](const FileType&, SettingsLLEntry&, const std::string& locked, const std::string& display, bool) {
+            const std::string name = fs::path(display).filename().string();
+            if (name == "fax.TIFF") {
+                // The request is in the socket before the engine turns the event loop, as it does per page.
+                for (const char* file : {"fax", "letter"}) {
+                    auto client = std::make_unique<QLocalSocket>();
+                    client->connectToServer(QString::fromStdString(folder_ + "kelvane.socket"));
+                    EXPECT_TRUE(client->waitForConnected(5000));
+                    client->write(QByteArray("queue remove ") + QByteArray::number(ids[file]) + "\n");
+                    EXPECT_TRUE(client->waitForBytesWritten(5000));
+                    clients.push_back(std::move(client));
+                }
+                for (int page = 0; page < 3; ++page) {
+                    ProcessEventsInsideJob();
+                }
+                EXPECT_EQ(controller.Queue().Count(), 3);
+                EXPECT_TRUE(fs::exists(locked));
+            }
+            printed.push_back(name);
+            return JobResult::Printed();
+        },
+        JobProcessor::Retry{3, 1});
+    processor.ProcessJobs();
+
+    EXPECT_EQ(printed, (std::vector<std::string>{"fax.TIFF", "photo.TIFF"}));
+    EXPECT_EQ(controller.Queue().Count(), 0);
+    EXPECT_FALSE(fs::exists(folder_ + "letter_kv@lk_TIFF"));
+    EXPECT_FALSE(fs::exists(folder_ + "failed"));
+    EXPECT_FALSE(fs::exists(folder_ + "kelvane_errors.err"));
+    ASSERT_EQ(clients.size(), 2u);
+    std::vector<std::string> answers;
+    for (auto& client : clients) {
+        QDeadlineTimer deadline(10000);
+        while (!client->canReadLine() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            client->waitForReadyRead(20);
+        }
+        answers.push_back(client->readLine().toStdString());
+    }
+    // The printed row was gone by the time its remove was served; the next row was removed unprinted.
+    EXPECT_NE(answers[0].find("no row with id " + std::to_string(ids["fax"])), std::string::npos)
+        << answers[0];
+    EXPECT_NE(answers[1].find("\"done\":1"), std::string::npos) << answers[1];
+}
+
 // The status as the tool prints it and as JSON, and the window's two switches worked from the tool.
 TEST_F(ServerTest, StatusAndSwitchesOverTheSocket) {
     std::istringstream none;
@@ -263,6 +345,8 @@ TEST_F(ServerTest, RunningServerReportsAnswersAndReloadsChangedSettings) {
     std::ostringstream ignored;
     ASSERT_EQ(RunSettingsTool({"add", "Office", "Path=" + folder_ + "in"}, program, none, ignored, ignored),
               0);
+    // The error file in the test's own folder: an empty ErrorPath means the root folder.
+    ASSERT_EQ(RunSettingsTool({"general", "ErrorPath=" + program}, program, none, ignored, ignored), 0);
 
     QProcess server;
     Start(server, KELVANE_SERVER_BINARY, {"--program-folder", QString::fromStdString(program)}, folder_);

@@ -241,6 +241,36 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
         statuses_.end());
 }
 
+// A message written by another mail program (see tests/mail/messages/README.md): its HTML body shows a
+// 42x32 PNG by cid: inside multipart/related, inside multipart/mixed.
+TEST_F(EMailEndToEndTest, ARealMessageShowsItsInlinePictureOnThePrintedPage) {
+    Start();
+    const std::string message =
+        ReadText(std::string(KELVANE_SOURCE_DIR) + "/tests/mail/messages/cid_inline_image.eml");
+    ASSERT_FALSE(message.empty());
+    Drop(in_ + "/real.eml", message);
+
+    controller_->tmrMonitorFoldersTimer();
+    controller_->tmrProcessJobsTimer();
+    EXPECT_EQ(controller_->Queue().Count(), 0);
+    const std::vector<std::string> printed = Printed();
+    const auto pageFile = std::find_if(printed.begin(), printed.end(), [](const std::string& name) {
+        return name.find("real_eml.HTML") != std::string::npos;
+    });
+    ASSERT_NE(pageFile, printed.end()) << Errors();
+    const QImage picture =
+        ExtractFirstImage(program_ + "printed/" + *pageFile, root_.path().toStdString() + "/");
+    EXPECT_EQ(picture.size(), QSize(42, 32));
+
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(program_ + "printed/" + *pageFile), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains("Subject: test")) << words.toStdString();
+    EXPECT_EQ(ReadText(mail_ + "/real.eml"), message);
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(EMailEndToEndTest, TheInlinePictureIsDisposedOfOnceWhateverHTMLLeaveImagesSays) {
     for (const char* leave : {"0", "1"}) {
         SCOPED_TRACE(leave);

@@ -136,7 +136,7 @@ TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
     WriteFile(in / "a.tif");
 
     int processed = 0;
-    controller.SetJobProcessor([&](bool) {
+    controller.SetJobProcessor([&] {
         ++processed;
         EXPECT_TRUE(controller.ProcessingBusy());
         controller.tmrMonitorFoldersTimer();  // from inside a processing pass: nothing happens
@@ -164,7 +164,7 @@ TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
 
     // A failing pass still clears its flag.
     controller.SetStopPrinting(false);
-    controller.SetJobProcessor([](bool) { throw 99; });
+    controller.SetJobProcessor([] { throw 99; });
     ::testing::internal::CaptureStderr();
     controller.tmrProcessJobsTimer();
     ::testing::internal::GetCapturedStderr();

@@ -96,7 +96,7 @@ TEST_F(JobProcessorTest, PrintsOkRowsTopToBottomAndSkipsWhatMustWait) {
     Queue("RTF", "noengine");
     Queue("JPG", "c");
 
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
 
     EXPECT_EQ(printed_, (std::vector<std::string>{"a.TIFF", "b.PNG+footer", "c.JPG"}));
     EXPECT_EQ(Remaining(), (std::vector<std::string>{"paused", "orphan", "noengine"}));
@@ -110,7 +110,7 @@ TEST_F(JobProcessorTest, PrintedFilesAreMovedAndLogged) {
     setting_->SetField(SettingsLLEntry::TifMoveDir, out_.Path().c_str());
     setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");
     Queue("TIFF", "report_old");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_EQ(FilesIn(out_.Path()), std::set<std::string>{"report_old.TIFF"});
     EXPECT_EQ(FilesIn(in_.Path()), std::set<std::string>{"print.log"});
     EXPECT_NE(ReadText(in_ / "print.log").find(in_ / "report_old.TIFF\r\n"), std::string::npos);
@@ -127,7 +127,7 @@ TEST_F(JobProcessorTest, APrintedFileThatCannotBeArchivedIsSetAsideNeverPrintedA
     Queue("PNG", "x");
     Queue("JPG", "loop");
 
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
 
     EXPECT_TRUE(Remaining().empty());
     EXPECT_EQ(FilesIn(in_.Path()), (std::set<std::string>{"failed", "print.log"}));
@@ -152,7 +152,7 @@ TEST_F(JobProcessorTest, AFailedJobIsSetAsideUnderItsOwnNameAndNotLogged) {
     fs::create_directory(in_ / "failed");
     WriteFile(in_ / "failed/bad.PNG", "an earlier one");
 
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
 
     EXPECT_EQ(printed_, std::vector<std::string>{"good.PNG"});
     EXPECT_TRUE(Remaining().empty());
@@ -170,7 +170,7 @@ TEST_F(JobProcessorTest, AFileTakenAwayWhileQueuedIsReportedNotLogged) {
     setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");
     Queue("PNG", "gone");
     fs::remove(in_ / "gone_kv@lk_PNG");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_TRUE(printed_.empty());
     EXPECT_TRUE(Remaining().empty());
     EXPECT_FALSE(fs::exists(in_ / "print.log"));
@@ -186,14 +186,14 @@ TEST_F(JobProcessorTest, JobsForCupsPrintersWaitWhileTheSchedulerIsDown) {
     Queue("PNG", "local");  // the built-in printer needs no scheduler
     schedulerUp_ = false;
 
-    processor_->ProcessJobs(false);
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
+    processor_->ProcessJobs();
     EXPECT_EQ(printed_, std::vector<std::string>{"local.PNG"});
     EXPECT_EQ(Remaining(), (std::vector<std::string>{"fax", "photo"}));
     EXPECT_TRUE(fs::exists(in_ / "fax_kv@lk_TIFF"));
 
     schedulerUp_ = true;
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_EQ(printed_, (std::vector<std::string>{"local.PNG", "fax.TIFF", "photo.JPG"}));
     EXPECT_TRUE(Remaining().empty());
     EXPECT_EQ(
@@ -205,7 +205,7 @@ TEST_F(JobProcessorTest, JobsForCupsPrintersWaitWhileTheSchedulerIsDown) {
 TEST_F(JobProcessorTest, AJobWhosePrinterCannotTakeItWaitsWithoutASecondLook) {
     outcomes_["fax.TIFF"] = JobResult::Waiting(WaitReason::SchedulerDown, "Connection refused");
     Queue("TIFF", "fax");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_EQ(Remaining(), std::vector<std::string>{"fax"});
     EXPECT_TRUE(fs::exists(in_ / "fax_kv@lk_TIFF"));
     EXPECT_FALSE(fs::exists(in_ / "failed"));
@@ -231,15 +231,15 @@ TEST_F(JobProcessorTest, AStoppedOrRejectingPrinterHoldsItsOwnJobsWithOneLineEac
         Queue("PNG", "photo");  // another CUPS printer goes on printing
         waitingPrinters_["office-laser"] = c.reason;
 
-        processor_->ProcessJobs(false);
-        processor_->ProcessJobs(false);
+        processor_->ProcessJobs();
+        processor_->ProcessJobs();
         // One try per pass for the waiting printer; its second job is not drawn at all.
         EXPECT_EQ(tried_, (std::vector<std::string>{"fax1.TIFF", "photo.PNG", "fax1.TIFF"}));
         EXPECT_EQ(Remaining(), (std::vector<std::string>{"fax1", "fax2"}));
         EXPECT_FALSE(fs::exists(in_ / "failed"));
 
         waitingPrinters_.clear();
-        processor_->ProcessJobs(false);
+        processor_->ProcessJobs();
         EXPECT_TRUE(Remaining().empty());
         EXPECT_EQ(printed_, (std::vector<std::string>{"photo.PNG", "fax1.TIFF", "fax2.TIFF"}));
         EXPECT_EQ(ErrorLines(),
@@ -265,7 +265,7 @@ TEST_F(JobProcessorTest, AQueuedFileSwappedForALinkIsNotPrinted) {
     fs::remove(in_ / "swap_kv@lk_PNG");
     fs::create_symlink(outside / "secret", in_ / "swap_kv@lk_PNG");
 
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
 
     EXPECT_TRUE(printed_.empty());
     EXPECT_TRUE(Remaining().empty());
@@ -279,7 +279,7 @@ TEST_F(JobProcessorTest, AStopRequestEndsProcessingBetweenJobs) {
     stopAfter_ = "a.PNG";
     Queue("PNG", "a");
     Queue("PNG", "b");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_EQ(printed_, std::vector<std::string>{"a.PNG"});
     EXPECT_EQ(Remaining(), std::vector<std::string>{"b"});
     EXPECT_TRUE(fs::exists(in_ / "b_kv@lk_PNG"));
@@ -289,14 +289,14 @@ TEST_F(JobProcessorTest, AShortHtmlFileIsDeletedUnprinted) {
     setting_->SetField(SettingsLLEntry::HTMLMinLen, "100");
     setting_->SetField(SettingsLLEntry::HTMLMoveDir, out_.Path().c_str());
     Queue("HTML", "short", kStatusOk, "Office", "0123456789");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_TRUE(printed_.empty());
     EXPECT_TRUE(FilesIn(in_.Path()).empty());
     EXPECT_TRUE(FilesIn(out_.Path()).empty());
 
     setting_->SetField(SettingsLLEntry::HTMLMinLen, "-1");
     Queue("HTML", "tiny", kStatusOk, "Office", "x");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_EQ(printed_, std::vector<std::string>{"tiny.HTML"});
 }
 
@@ -304,15 +304,11 @@ TEST_F(JobProcessorTest, FullSpoolersHoldProcessingBackWithAYellowStatus) {
     controller_->SetMaxInSpoolers(2);
     spoolerJobs_ = 3;
     Queue("TIFF", "a");
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
     EXPECT_TRUE(printed_.empty());
     ASSERT_FALSE(status_.empty());
     EXPECT_EQ(status_.back(),
               (std::pair<std::string, bool>{"3 - too many spooler jobs, slowing down..", true}));
-
-    // From the e-mail step the spoolers are not counted.
-    processor_->ProcessJobs(true);
-    EXPECT_EQ(printed_, std::vector<std::string>{"a.TIFF"});
 }
 
 // Every job that ends is recorded once, with the file as dropped and where it went.
@@ -324,7 +320,7 @@ TEST_F(JobProcessorTest, FinishedJobsAreRecordedInTheHistory) {
     Queue("PNG", "good");
     Queue("PNG", "paused", kStatusPaused);
 
-    processor_->ProcessJobs(false);
+    processor_->ProcessJobs();
 
     std::vector<JobRecord> jobs = controller_->History().Find({}, 0, 10);
     ASSERT_EQ(jobs.size(), 2u);

@@ -28,7 +28,7 @@ inline void StartServer(const std::string& programFolder, SettingsLLEntry* setti
     controller->Errors().SetErrorPath(programFolder);
     processor = std::make_unique<JobProcessor>(*controller);
     JobProcessor* jobs = processor.get();
-    controller->SetJobProcessor([jobs](bool fromEMail) { jobs->ProcessJobs(fromEMail); });
+    controller->SetJobProcessor([jobs] { jobs->ProcessJobs(); });
     QObject::connect(
         controller.get(), &Controller::statusChanged,
         [onStatus = std::move(onStatus)](const QString& text, bool) { onStatus(text.toStdString()); });

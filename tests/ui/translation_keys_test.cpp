@@ -106,7 +106,7 @@ TEST_F(TranslationKeysTest, StatusTextsOfThePassesAreTranslated) {
     }
     Controller& controller = Start();
     JobProcessor processor(controller);
-    controller.SetJobProcessor([&processor](bool fromEMail) { processor.ProcessJobs(fromEMail); });
+    controller.SetJobProcessor([&processor] { processor.ProcessJobs(); });
     controller.SetSpoolerCounter([] { return 5; });
     std::vector<QString> shown;
     QObject::connect(&controller, &Controller::statusChanged,

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 #include <fstream>
@@ -65,4 +66,7 @@ void ApplyChromiumFlags() {
     const std::string existing = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").toStdString();
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             QByteArray::fromStdString(ChromiumFlags(existing, ReadSandboxFacts())));
+    // The engine's start-up report (graphics back end, its whole command line) is a developer's aid; in a
+    // service it would be twenty lines of the journal at the first HTML job. QT_LOGGING_RULES still wins.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }

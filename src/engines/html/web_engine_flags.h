@@ -17,5 +17,6 @@ SandboxFacts ReadSandboxFacts();
 // `existing` (the administrator's QTWEBENGINE_CHROMIUM_FLAGS) with the server's flags added, each once.
 std::string ChromiumFlags(const std::string& existing, const SandboxFacts& facts);
 
-// Sets QTWEBENGINE_CHROMIUM_FLAGS for this process. Call before the first web engine object is made.
+// Sets QTWEBENGINE_CHROMIUM_FLAGS for this process and quiets the engine's start-up report. Call before the
+// first web engine object is made.
 void ApplyChromiumFlags();

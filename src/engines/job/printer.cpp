@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <cstdio>
 
+#include "engines/job/job_events.h"
 #include "engines/job/pdf_check.h"
 #include "engines/job/printer_error.h"
 #include "engines/job/progress_clock.h"
@@ -56,6 +57,8 @@ void Printer::BeginDoc(const std::string& title, const std::string& programFolde
     }
     pagesBegun_ = 1;
     NoteProgress();
+    // A page at a time the window repaints, however long the document; nothing else gets in.
+    ProcessEventsInsideJob();
 }
 
 void Printer::NewPage() {
@@ -64,6 +67,7 @@ void Printer::NewPage() {
     }
     ++pagesBegun_;
     NoteProgress();
+    ProcessEventsInsideJob();
 }
 
 void Printer::EndDoc(const std::function<void(const std::string&)>& finish) {

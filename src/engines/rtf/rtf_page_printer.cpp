@@ -1,7 +1,6 @@
 #include "engines/rtf/rtf_page_printer.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
@@ -157,7 +156,6 @@ int PrintPages(EngineContext& context, const RtfDocument& rtf, const PageMargins
     const int pages = document.pageCount();
     CheckProgress();
 
-    QCoreApplication::processEvents();
     printer.BeginDoc(title, context.programFolder);
     try {
         QPainter& canvas = printer.Canvas();
@@ -192,7 +190,6 @@ int PrintPages(EngineContext& context, const RtfDocument& rtf, const PageMargins
         throw;
     }
     printer.EndDoc([&pictures](const std::string& pdf) { pictures.ReplaceStandIns(pdf); });
-    QCoreApplication::processEvents();
     return pages;
 }
 

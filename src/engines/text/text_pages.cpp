@@ -1,6 +1,5 @@
 #include "engines/text/text_pages.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
 
@@ -34,7 +33,6 @@ QPainter& TextPages::BeginPage(const std::string& title) {
         EndPage();
     }
     if (pages_ == 0) {
-        QCoreApplication::processEvents();
         printer.BeginDoc(title, context_.programFolder);
     } else {
         printer.NewPage();
@@ -66,5 +64,4 @@ void TextPages::Finish() {
     EndPage();
     finished_ = true;
     PrinterOf(context_).EndDoc();
-    QCoreApplication::processEvents();
 }
