@@ -8,10 +8,11 @@
 #include <set>
 
 #include "app/server_client.h"
+#include "app/text_table.h"
 
 namespace {
 
-void PrintTable(const QJsonArray& rows, std::ostream& out) {
+void PrintQueueTable(const QJsonArray& rows, std::ostream& out) {
     static const char* kKeys[] = {"id", "type", "file", "folder", "setting", "printer", "state", "time"};
     std::vector<std::vector<std::string>> table{
         {"ID", "TYPE", "FILE", "FOLDER", "SETTING", "PRINTER", "STATE", "TIME"}};
@@ -29,22 +30,7 @@ void PrintTable(const QJsonArray& rows, std::ostream& out) {
         out << "The queue is empty.\n";
         return;
     }
-    std::vector<size_t> widths(table[0].size(), 0);
-    for (const auto& row : table) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
-        }
-    }
-    for (const auto& row : table) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) {
-                line += std::string(widths[i] - row[i].size() + 2, ' ');
-            }
-        }
-        out << line << "\n";
-    }
+    PrintTextTable(out, table);
 }
 
 }  // namespace
@@ -99,6 +85,6 @@ int RunQueueCommand(const std::vector<std::string>& args, const ProgramFolder& f
         out << done << (done == 1 ? " row " : " rows ") << past << ".\n";
         return 0;
     }
-    PrintTable(reply.value("rows").toArray(), out);
+    PrintQueueTable(reply.value("rows").toArray(), out);
     return 0;
 }

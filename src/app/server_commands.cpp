@@ -10,6 +10,7 @@
 
 #include "app/server_client.h"
 #include "app/status_json.h"
+#include "app/text_table.h"
 #include "queue/job_history.h"
 
 namespace {
@@ -24,26 +25,6 @@ std::string S(const QJsonValue& value) {
         return "-";
     }
     return value.toString().toStdString();
-}
-
-// Left-aligned columns, two spaces apart.
-void PrintTable(std::ostream& out, const std::vector<std::vector<std::string>>& table) {
-    std::vector<size_t> widths(table[0].size(), 0);
-    for (const auto& row : table) {
-        for (size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], row[i].size());
-        }
-    }
-    for (const auto& row : table) {
-        std::string line;
-        for (size_t i = 0; i < row.size(); ++i) {
-            line += row[i];
-            if (i + 1 < row.size()) {
-                line += std::string(widths[i] - row[i].size() + 2, ' ');
-            }
-        }
-        out << line << "\n";
-    }
 }
 
 // Asks the running server; false, with the message written, when none answers.
@@ -199,7 +180,7 @@ int History(const std::vector<std::string>& args, const ProgramFolder& folder, s
         table.push_back({std::to_string(job.id), S(IsoTime(job.ended)), job.outcome, job.setting, job.type,
                          job.printer, job.pages >= 0 ? std::to_string(job.pages) : "-", job.file});
     }
-    PrintTable(out, table);
+    PrintTextTable(out, table);
     if (total > static_cast<long long>(jobs.size())) {
         out << jobs.size() << " of " << total << " jobs shown (newest first; --limit shows more).\n";
     }

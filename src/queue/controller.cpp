@@ -12,6 +12,7 @@
 #include "engines/job/print_file_cleanup.h"
 #include "platform/printers.h"
 #include "platform/registry.h"
+#include "queue/delivery_record.h"
 #include "queue/locked_name.h"
 #include "settings/settings_file.h"
 
@@ -68,14 +69,19 @@ Controller::Controller(Locations locations, QObject* parent)
     // Whoever shows a text, the clear-status timer knows whether there is one to clear.
     connect(this, &Controller::statusChanged, this,
             [this](const QString& text, bool) { statusShown_ = !text.isEmpty(); });
-    // A change in a watched folder runs a pass at once rather than at the next tick (a busy controller
-    // leaves it to the tick, which sees the change too).
+    // A change in a watched folder runs a pass at once rather than at the next tick; one that comes while a
+    // pass runs is collected as soon as that pass ends.
     connect(
         &watcher_, &FolderWatcher::changed, this,
         [this] {
-            if (timers_.Active()) {
-                tmrMonitorFoldersTimer();
+            if (!timers_.Active()) {
+                return;
             }
+            if (PassRunning()) {
+                changedDuringPass_ = true;
+                return;
+            }
+            tmrMonitorFoldersTimer();
         },
         Qt::QueuedConnection);
 }
@@ -223,6 +229,7 @@ bool Controller::RemoveQueued(unsigned long long id) {
     // file its name back, and it would be printed after all.
     ::unlink(lockedPath.c_str());
     monitor_.ReleaseClaim(lockedPath);
+    DeliveryRecord::Remove(lockedPath);
     emailCollection_.PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
     return true;
 }
@@ -291,10 +298,24 @@ void Controller::tmrMonitorFoldersTimer() {
             ReportEscaped("collection pass");
         }
     }
-    if (watching_ && queue_.rowCount() > queued) {
-        // What a change brought is printed now, not at the next tick of the processing timer.
+    if (queue_.rowCount() > queued) {
+        // What a pass queued is printed now, not at the next tick of the processing timer.
         QTimer::singleShot(0, this, [this] { tmrProcessJobsTimer(); });
     }
+    CollectChangesMissedDuringPass();
+}
+
+void Controller::CollectChangesMissedDuringPass() {
+    if (!changedDuringPass_) {
+        return;
+    }
+    changedDuringPass_ = false;
+    // After the busy flags of the pass that ends now are down.
+    QTimer::singleShot(0, this, [this] {
+        if (timers_.Active()) {
+            tmrMonitorFoldersTimer();
+        }
+    });
 }
 
 void Controller::WatchFolders() {
@@ -334,6 +355,7 @@ void Controller::tmrProcessJobsTimer() {
     } catch (...) {
         ReportEscaped("processing pass");
     }
+    CollectChangesMissedDuringPass();
 }
 
 void Controller::tmrClearStatusTimer() {

@@ -11,6 +11,7 @@
 #include "platform/file_search.h"
 #include "platform/rename_no_replace.h"
 #include "platform/stop_request.h"
+#include "queue/delivery_record.h"
 #include "queue/locked_name.h"
 
 namespace {
@@ -104,11 +105,12 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
             std::string folder = setting->GetField(SettingsLLEntry::Path);
             FileSearchOptions everything;
             everything.minAgeSeconds = 0;
+            DeliveryRecord::RemoveStale(folder);
             for (const std::string& name : FindFiles(folder, "*", everything)) {
                 if (hooks_.showStatus) {
                     hooks_.showStatus(hooks_.unlockingText + " " + name);
                 }
-                UnlockFile(name, folder);
+                UnlockFile(name, folder, setting->GetField(SettingsLLEntry::Name));
             }
         }
         return;
@@ -315,7 +317,8 @@ void FolderMonitor::ReportOnce(const std::string& path, const std::string& messa
     }
 }
 
-void FolderMonitor::UnlockFile(const std::string& fileName, const std::string& folder) {
+void FolderMonitor::UnlockFile(const std::string& fileName, const std::string& folder,
+                               const std::string& settingName) {
     // The marker is looked for in the file name only: a folder whose name happens to hold it is left alone.
     std::optional<LockedName> locked = LockedName::Parse(folder, fileName);
     if (!locked) {
@@ -325,6 +328,15 @@ void FolderMonitor::UnlockFile(const std::string& fileName, const std::string& f
     // Only a file whose server is gone: a live server holds its queued files claimed.
     FileClaim claim = FileClaim::Take(lockedPath);
     if (!claim.Valid()) {
+        return;
+    }
+    struct stat info {};
+    if (DeliveryRecord::Delivered(lockedPath) && ::lstat(lockedPath.c_str(), &info) == 0) {
+        // Its server delivered it and stopped before moving it: queued as it is, under its claim, for job
+        // processing to dispose of as printed. Given back, it would be printed a second time.
+        claims_[ClaimKey(lockedPath)] = std::move(claim);
+        QueueLocked(LockResult{info.st_mtime, locked->base, locked->DisplayName()}, locked->type, folder,
+                    settingName);
         return;
     }
     RenameNoReplace(lockedPath, locked->DisplayPath());

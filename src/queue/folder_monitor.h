@@ -82,7 +82,9 @@ class FolderMonitor {
     LockResult LockFile(const FoundFile& file, const std::string& folder, const std::string& typeName);
     // Gives a locked file its display name back (LockedName::DisplayName, B.T). A file
     // that another live server (or this one) holds claimed is left alone: it is in that server's queue.
-    void UnlockFile(const std::string& fileName, const std::string& folder);
+    // A file whose document was delivered already (queue/delivery_record.h) keeps its locked name and is
+    // queued for `settingName`, to be disposed of as printed.
+    void UnlockFile(const std::string& fileName, const std::string& folder, const std::string& settingName);
 
     // The claim this server holds on a file it locked, by locked path; nullptr when it holds none.
     const FileClaim* ClaimOf(const std::string& lockedPath) const;

@@ -7,12 +7,15 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
+#include <cstdlib>
 
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
+#include "engines/job/delivery_notice.h"
 #include "engines/job/engine_table.h"
 #include "engines/job/print_output.h"
 #include "platform/stop_request.h"
+#include "queue/delivery_record.h"
 #include "queue/locked_name.h"
 
 namespace {
@@ -109,6 +112,7 @@ void JobProcessor::ProcessJobs() {
             controller_.Errors().WriteErrorLine("The file disappeared before it was printed.",
                                                 lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
+            DeliveryRecord::Remove(lockedPath);
             controller_.EMail().PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
             queue.Remove(index);
             continue;
@@ -120,6 +124,7 @@ void JobProcessor::ProcessJobs() {
             controller_.Errors().WriteErrorLine("The queued file was replaced; it is not printed.",
                                                 lockedPath.c_str());
             controller_.Monitor().ReleaseClaim(lockedPath);
+            DeliveryRecord::Remove(lockedPath);
             controller_.EMail().PageEnded(lockedPath, EMailCollection::PageEnd::kGone);
             queue.Remove(index);
             continue;
@@ -140,7 +145,13 @@ void JobProcessor::ProcessJobs() {
         record.setting = row.settings;
         record.type = row.type;
         record.printer = setting->GetField(type->printer);
-        if (print) {
+        if (print && DeliveryRecord::Delivered(lockedPath)) {
+            // Delivered by a server that stopped before it could move the file (this one or another on
+            // the same folder): it is disposed of as printed and never printed again.
+            record.started = Now();
+            Fingerprint(lockedPath, record);
+            record.reason = "delivered before its server stopped; not printed again";
+        } else if (print) {
             const std::string printerName = setting->GetField(type->printer);
             if (WaitsThisPass(printerName)) {
                 ++index;  // waits, locked and queued, for its printer
@@ -150,7 +161,22 @@ void JobProcessor::ProcessJobs() {
             Fingerprint(lockedPath, record);
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
-            const JobResult result = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
+            bool recorded = false;
+            JobResult result;
+            {
+                // Recorded the moment the output has the document, before anything else can happen.
+                DeliveryNotice notice([&] { recorded = recorded || RecordDelivery(lockedPath); });
+                result = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
+            }
+            if (result.outcome == JobOutcome::Printed && !recorded) {
+                RecordDelivery(lockedPath);  // an output that does not tell
+            }
+#ifdef KELVANE_TEST_HOOKS
+            // Tests stop the server here, between the delivery and the move, as a crash would.
+            if (result.outcome == JobOutcome::Printed && std::getenv("KELVANE_TEST_EXIT_AFTER_DELIVERY")) {
+                std::_Exit(86);
+            }
+#endif
             NoteWaiting(printerName, result);
             outcome = result.outcome;
             record.reason = result.message;
@@ -187,7 +213,9 @@ void JobProcessor::ProcessJobs() {
         record.place = placement.place;
         controller_.History().Record(record);
         if (!Exists(lockedPath)) {
+            // Moved, deleted or set aside: the delivery record has done its work.
             controller_.Monitor().ReleaseClaim(lockedPath);
+            DeliveryRecord::Remove(lockedPath);
         }
         // A message's page took its message with it: printed (even when the page itself could not be
         // moved) or set aside.
@@ -215,6 +243,18 @@ void JobProcessor::ProcessJobs() {
                                                            " - too many spooler jobs, slowing down..");
         controller_.ShowStatus(text, true);
     }
+}
+
+bool JobProcessor::RecordDelivery(const std::string& lockedPath) {
+    std::string problem;
+    if (DeliveryRecord::Write(lockedPath, problem)) {
+        return true;
+    }
+    controller_.Errors().WriteErrorLine(
+        "The delivery could not be recorded; should the server stop before the file is moved, it prints "
+        "again.",
+        problem.c_str());
+    return false;
 }
 
 JobProcessor::Placement JobProcessor::DisposePrinted(const QueueRow& row, const FileType& type,

@@ -8,6 +8,10 @@
 // printed twice. The job's result alone decides (engines/job/job_result.h): a job whose CUPS printer cannot
 // take it now (scheduler down, queue stopped or rejecting) waits in the queue, with one error line when its
 // printer starts waiting and one when it prints again.
+//
+// A delivered document is recorded beside its locked file before the file is moved
+// (queue/delivery_record.h): a file found with such a record is disposed of as printed without printing it
+// again, so that a server that dies between the two never prints a document twice.
 #pragma once
 
 #include <functional>
@@ -50,6 +54,9 @@ class JobProcessor {
     // that cannot be moved is set aside.
     Placement DisposePrinted(const QueueRow& row, const FileType& type, SettingsLLEntry& setting,
                              const std::string& lockedPath);
+    // Records beside the locked file that its document was delivered (queue/delivery_record.h); an error
+    // line when it cannot.
+    bool RecordDelivery(const std::string& lockedPath);
     // Moves the locked file into the collection folder's "failed" folder with an error line saying where.
     Placement SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
     // True when a job for `printerName` waits without being tried: its printer, or the scheduler of every

@@ -73,17 +73,17 @@ distinct=$(find "$root"/server*/printed -name '*.pdf' -printf '%f\n' 2>/dev/null
 seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 echo "servers=$servers files=$files killed=$killed printed=$printed distinct=$distinct archived=$archived" \
   "logged=$logged left=$left failed=$failed seconds=$seconds"
-# A killed server's job in flight may have been archived but not yet logged, or logged and printed again
-# after the restart: one line more or less per kill. Without a kill every count is exact.
-if [ "$archived" -ne "$files" ] || [ "$logged" -lt $((files - killed)) ] || [ "$logged" -gt $((files + killed)) ] ||
+# A killed server's job in flight may have been archived but not yet logged: one line less per kill.
+# Without a kill every count is exact.
+if [ "$archived" -ne "$files" ] || [ "$logged" -lt $((files - killed)) ] || [ "$logged" -gt "$files" ] ||
    [ "$left" -ne 0 ] || [ "$failed" -ne 0 ] || [ "$distinct" -ne "$files" ]; then
   for ((n = 1; n <= servers; n++)); do
     echo "--- server $n errors"; cat "$root/server$n/kelvane_errors.err" 2>/dev/null | head -20
   done
   exit 1
 fi
-# Printed more often than archived can only be the job a killed server had delivered but not yet moved.
-if [ "$printed" -gt $((files + killed)) ] || [ "$printed" -lt "$files" ]; then
+# A killed server's delivered document is recorded before its file is moved: even then, each prints once.
+if [ "$printed" -ne "$files" ]; then
   exit 1
 fi
 exit 0

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "queue/delivery_record.h"
 #include "queue_fixture.h"
 
 TEST_F(CollectionTest, LockedNamesFollowTheBaseNameRule) {
@@ -149,6 +150,23 @@ TEST_F(CollectionTest, AFileStrandedByACrashIsCollectedAgainByTheDefaultMask) {
     WriteFile(folder_ / "fax.TIFF");  // old enough to be taken
     monitor_.MonitorFolders(false);
     EXPECT_EQ(Rows(), std::vector<std::string>{"TIFF fax " + folder_.Path() + " Office Ok"});
+}
+
+// A file its dead server had delivered already keeps its locked name and is queued for disposal, not
+// given back to be printed again; a record whose file is gone is cleared away.
+TEST_F(CollectionTest, TheUnlockPassQueuesADeliveredFileAndClearsStaleRecords) {
+    WriteFile(folder_ / "fax_kv@lk_TIFF");
+    WriteFile(folder_ / "moved_kv@lk_TIFF");
+    std::string problem;
+    ASSERT_TRUE(DeliveryRecord::Write(folder_ / "fax_kv@lk_TIFF", problem)) << problem;
+    ASSERT_TRUE(DeliveryRecord::Write(folder_ / "moved_kv@lk_TIFF", problem)) << problem;
+    fs::remove(folder_ / "moved_kv@lk_TIFF");  // moved by its server, which died before the record went
+
+    monitor_.MonitorFolders(true);
+    EXPECT_EQ(FilesIn(folder_.Path()),
+              (std::set<std::string>{"fax_kv@lk_TIFF", ".fax_kv@lk_TIFF.delivered"}));
+    EXPECT_EQ(Rows(), std::vector<std::string>{"TIFF fax " + folder_.Path() + " Office Ok"});
+    EXPECT_NE(monitor_.ClaimOf(folder_ / "fax_kv@lk_TIFF"), nullptr);
 }
 
 TEST_F(CollectionTest, LinksAndOverlongNamesAreNeverLockedAndReportedOnce) {

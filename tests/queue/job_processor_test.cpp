@@ -2,8 +2,10 @@
 
 #include <map>
 
+#include "engines/job/delivery_notice.h"
 #include "engines/job/print_output.h"
 #include "platform/stop_request.h"
+#include "queue/delivery_record.h"
 #include "queue_fixture.h"
 #include "settings/settings_file.h"
 
@@ -37,6 +39,9 @@ class JobProcessorTest : public ::testing::Test {
                     result = JobResult::Waiting(waiting->second, "The printer cannot take jobs");
                 }
                 tried_.push_back(name);
+                if (duringPrint_) {
+                    duringPrint_(locked);
+                }
                 if (result.IsPrinted()) {
                     printed_.push_back(name + (footer ? "+footer" : ""));
                 }
@@ -83,6 +88,7 @@ class JobProcessorTest : public ::testing::Test {
     std::map<std::string, WaitReason> waitingPrinters_;  // printers that cannot take jobs now
     std::vector<std::string> tried_;                     // every job handed to the print function
     std::string stopAfter_;
+    std::function<void(const std::string& locked)> duringPrint_;  // the print function's own part
     std::vector<std::pair<std::string, bool>> status_;
     int spoolerJobs_ = 0;
 };
@@ -342,4 +348,33 @@ TEST_F(JobProcessorTest, FinishedJobsAreRecordedInTheHistory) {
     EXPECT_EQ(bad.reason, "The image data is damaged.");
     EXPECT_EQ(bad.disposition, "set aside");
     EXPECT_EQ(bad.place, in_ / "failed/bad.PNG");
+}
+
+// The delivery is recorded the moment the output has the document, before the file is moved; a file found
+// with a record (its server stopped before the move) is disposed of as printed and not printed again. No
+// record stays behind.
+TEST_F(JobProcessorTest, ADeliveredDocumentIsRecordedAndNeverPrintedAgain) {
+    setting_->SetField(SettingsLLEntry::TifMoveDir, out_.Path().c_str());
+    setting_->SetField(SettingsLLEntry::WriteLogEntry, "1");
+    Queue("TIFF", "delivered");
+    Queue("TIFF", "fresh");
+    std::string problem;
+    ASSERT_TRUE(DeliveryRecord::Write(in_ / "delivered_kv@lk_TIFF", problem)) << problem;
+    bool recordedAtDelivery = false;
+    duringPrint_ = [&](const std::string& locked) {
+        EXPECT_FALSE(DeliveryRecord::Delivered(locked));
+        DeliveryNotice::Delivered();
+        recordedAtDelivery = DeliveryRecord::Delivered(locked);
+    };
+
+    processor_->ProcessJobs();
+
+    EXPECT_EQ(printed_, std::vector<std::string>{"fresh.TIFF"});
+    EXPECT_TRUE(recordedAtDelivery);
+    EXPECT_EQ(FilesIn(out_.Path()), (std::set<std::string>{"delivered.TIFF", "fresh.TIFF"}));
+    EXPECT_EQ(FilesIn(in_.Path()), std::set<std::string>{"print.log"});
+    const std::string log = ReadText(in_ / "print.log");
+    EXPECT_NE(log.find(in_ / "delivered.TIFF\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(in_ / "fresh.TIFF\r\n"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(), "");
 }

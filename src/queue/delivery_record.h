@@ -1,0 +1,32 @@
+// The record that a queued file's document was delivered (taken by a CUPS printer, or written by the
+// built-in printer), kept beside the locked file from the delivery until the file has been moved or
+// deleted. A server that dies in between leaves it behind, and whichever server takes the locked file up
+// again (the same one restarted, or another sharing the folder) disposes of the file as printed rather
+// than printing it a second time. The record names the file it belongs to, so that a record left by a
+// crash after the move never passes for a new file dropped under the same name. doc/shared-folders.md
+// describes the file.
+#pragma once
+
+#include <string>
+
+class DeliveryRecord {
+  public:
+    // The hidden record of the locked file `lockedPath`: the same folder, "." + its name + ".delivered"
+    // (shortened with a checksum where that would be longer than a file name may be).
+    static std::string PathOf(const std::string& lockedPath);
+
+    // Records that the locked file's document was delivered: written to a temporary name, flushed, renamed
+    // into place without replacing anything, and the folder flushed, so that the record is there whole or
+    // not at all. False with `problem` set when it could not be made.
+    static bool Write(const std::string& lockedPath, std::string& problem);
+
+    // True when a record names this very file (its name and identity as the record found it).
+    static bool Delivered(const std::string& lockedPath);
+
+    // Removes the record (and a temporary left by a crash while it was written), if there is one.
+    static void Remove(const std::string& lockedPath);
+
+    // Removes the records of `folder` whose file is gone or is another file by now; records of files that
+    // are still there (queued by a live server, or waiting for an unlock pass) stay. Returns how many went.
+    static int RemoveStale(const std::string& folder);
+};
