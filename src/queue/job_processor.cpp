@@ -15,8 +15,8 @@
 #include "engines/job/engine_table.h"
 #include "engines/job/print_output.h"
 #include "platform/stop_request.h"
-#include "queue/job_trace.h"
 #include "queue/delivery_record.h"
+#include "queue/job_trace.h"
 #include "queue/locked_name.h"
 
 namespace {
