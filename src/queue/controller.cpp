@@ -57,9 +57,7 @@ Controller::Controller(Locations locations, QObject* parent)
               [] { ProcessEventsInsideJob(); },
               [this](bool active) { timers_.SetActive(active); },
               [this] { return maxInSpoolers_ != 0 && maxInSpoolers_ < SpoolerTotal(); },
-              [this](SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
-                  emailCollection_.Collect(setting, pendingMoves);
-              },
+              [this](SettingsLLEntry& setting) { return emailCollection_.Collect(setting); },
               "Unlocking",
               [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
           }) {
