@@ -31,6 +31,7 @@
 #include "platform/printers.h"
 #include "platform/registry.h"
 #include "settings/file_types.h"
+#include "settings/setting_checks.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_file.h"
 
@@ -132,22 +133,6 @@ bool SameWord(const std::string& a, const char* b) {
     return ::strcasecmp(a.c_str(), b) == 0;
 }
 
-// The same folder, by name (a final "/" aside) or, where both exist, by identity.
-bool SameFolderName(std::string a, std::string b) {
-    while (a.size() > 1 && a.back() == '/') {
-        a.pop_back();
-    }
-    while (b.size() > 1 && b.back() == '/') {
-        b.pop_back();
-    }
-    struct stat first {
-    }, second{};
-    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-    }
-    return a == b;
-}
-
 class Tool;
 
 // What a command needs of the settings data file before it runs.
@@ -210,10 +195,6 @@ class Tool {
     int Warn(SettingsLLEntry& setting);
     void Show(SettingsLLEntry& setting, bool withName = true);
     int Changed(int result);
-    bool Refuse(const std::string& setting, const char* key, const char* text) {
-        (setting.empty() ? Say() : SaySetting(setting)) << locale_.Translate("frmMain", key, text) << "\n";
-        return false;
-    }
     const ServiceAccount& Account();
     std::string FolderWarning(const std::string& folder);
     bool IsPrinter(const std::string& name);
@@ -452,46 +433,17 @@ bool Tool::Assign(SettingsLLEntry& setting, const std::vector<std::string>& assi
     return ok;
 }
 
-// What the setting details dialog refuses, and a setting that would use job files and e-mail at once.
+// What the setting details dialog refuses too (settings/setting_checks.h).
 bool Tool::Check(SettingsLLEntry& setting) {
-    std::string name = setting.GetField(SettingsLLEntry::Name);
-    if (name.empty()) {
-        return Refuse("", "txtNameMustBeFilledIn", "Name must be filled in!");
+    const std::string name = setting.GetField(SettingsLLEntry::Name);
+    const std::vector<SettingProblem> problems = CheckSetting(setting, settings_, &setting);
+    for (const SettingProblem& problem : problems) {
+        (name.empty() ? Say() : SaySetting(name))
+            << (problem.key.empty() ? problem.text
+                                    : locale_.Translate("frmMain", problem.key.c_str(), problem.text.c_str()))
+            << "\n";
     }
-    settings_.Rewind();
-    while (auto* other = static_cast<SettingsLLEntry*>(settings_.Next())) {
-        if (other != &setting && name == other->GetField(SettingsLLEntry::Name)) {
-            return Refuse(name, "txtNameMustBeUnique", "Name must be unique!");
-        }
-    }
-    DynString specific(setting.GetField(SettingsLLEntry::EmlUseSpecificDir));
-    std::string source = setting.GetField(SettingsLLEntry::EmlSpecificDir);
-    std::string path = setting.GetField(SettingsLLEntry::Path);
-    if (specific.ToInt() == 1 && ::strcasecmp(source.c_str(), path.c_str()) == 0) {
-        return Refuse(name, "txtCollectionFolderEMailSource",
-                      "Collection folder and email source must be different!");
-    }
-    // A file moved into the folder it was collected from would be printed again at every pass.
-    for (const FileType& type : AllFileTypes()) {
-        if (type.moveDir == FileType::kNone) {
-            continue;
-        }
-        std::string destination = setting.GetField(type.moveDir);
-        if (!destination.empty() && SameFolderName(destination, path)) {
-            SaySetting(name) << FindSettingField(type.moveDir)->name << ": The destination folder of "
-                             << type.name
-                             << " files must not be the collection folder: a moved file would be printed "
-                                "again.\n";
-            return false;
-        }
-    }
-    if (DynString(setting.GetField(SettingsLLEntry::UseJobs)).IsTrue() &&
-        DynString(setting.GetField(SettingsLLEntry::EMail)).IsTrue()) {
-        SaySetting(name)
-            << "UseJobs and EMail cannot both be set: a setting collects either by job files or e-mail.\n";
-        return false;
-    }
-    return true;
+    return problems.empty();
 }
 
 const ServiceAccount& Tool::Account() {

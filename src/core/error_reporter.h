@@ -3,7 +3,7 @@
 #pragma once
 
 class ErrorReporter {
-public:
+  public:
     virtual ~ErrorReporter() = default;
     // Appends: message, a blank, the detail in round brackets, CR LF.
     virtual void WriteErrorLine(const char* message, const char* detail) = 0;

@@ -1,5 +1,5 @@
 // File helpers: every write is looped until the whole block is stored, and the destination's close is
-// checked, so that 0 really means "complete copy" before CopyThenDelete removes the source.
+// checked, so that 0 really means "complete copy".
 #include "core/file_utils.h"
 
 #include <fcntl.h>
@@ -76,12 +76,4 @@ int CopyInBlocks(const char* source, const char* destination) {
         result = -2;
     }
     return result;
-}
-
-int CopyThenDelete(const char* source, const char* destination) {
-    int result = CopyInBlocks(source, destination);
-    if (result != 0) {
-        return result;
-    }
-    return unlink(source) == 0 ? 0 : -1;
 }

@@ -66,25 +66,3 @@ bool CopyToNewFile(int source, const std::string& path, mode_t mode) {
     }
     return ok;
 }
-
-namespace {
-
-bool Present(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
-
-std::string FreeFileName(const std::string& folder, const std::string& name) {
-    const std::string base = !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-    const size_t dot = name.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && dot != 0;
-    const std::string stem = hasExtension ? name.substr(0, dot) : name;
-    const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    std::string path = base + name;
-    for (int number = 2; Present(path); ++number) {
-        path = base + stem + "_" + std::to_string(number) + extension;
-    }
-    return path;
-}

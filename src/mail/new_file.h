@@ -15,10 +15,5 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::time_t m
 
 // Creates `path` as above with the whole content of the open file `source` (read from its start), and the
 // read, write and execute bits of `mode` exactly (not narrowed by the umask; never set-user-ID and the like).
-// False on any failure, after removing whatever
-// was created.
+// False on any failure, after removing whatever was created.
 bool CopyToNewFile(int source, const std::string& path, mode_t mode);
-
-// folder/name when no file (or link) of that name exists, else the first free folder/stem_2.ext,
-// folder/stem_3.ext, ... `folder` may end with "/" or not.
-std::string FreeFileName(const std::string& folder, const std::string& name);

@@ -43,9 +43,12 @@ bool Present(const std::string& path) {
 }
 
 // Renames `from` to the first free candidate; the path, or empty with errno set.
-std::string RenameToFreeName(const std::string& from, const Candidates& names) {
+std::string RenameToFreeName(const std::string& from, const Candidates& names, const std::string& companion) {
     for (int attempt = 0; attempt < kMaxCandidates; ++attempt) {
         std::string target = names.At(attempt);
+        if (!companion.empty() && Present(target + companion)) {
+            continue;
+        }
         if (RenameNoReplace(from, target)) {
             return target;
         }
@@ -125,10 +128,10 @@ std::string CopyToTemporary(const std::string& source, const std::string& folder
 }  // namespace
 
 std::string PlaceFile(const std::string& source, const std::string& folder, const std::string& name,
-                      PlaceMode mode, int firstNumber) {
+                      PlaceMode mode, int firstNumber, const std::string& companion) {
     const Candidates names(folder, name, firstNumber);
     if (mode == PlaceMode::Move) {
-        std::string placed = RenameToFreeName(source, names);
+        std::string placed = RenameToFreeName(source, names, companion);
         if (!placed.empty() || errno != EXDEV) {
             return placed;
         }
@@ -138,7 +141,7 @@ std::string PlaceFile(const std::string& source, const std::string& folder, cons
     if (temporary.empty()) {
         return std::string();
     }
-    std::string placed = RenameToFreeName(temporary, names);
+    std::string placed = RenameToFreeName(temporary, names, companion);
     if (placed.empty()) {
         const int error = errno;
         ::unlink(temporary.c_str());

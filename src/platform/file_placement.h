@@ -21,8 +21,11 @@ inline constexpr int kFromOne = 1;
 // name in `folder`, flushed to disk, given the source's permission bits and renamed the same way, so that
 // `folder` never shows half a file; for a move the source is removed only then. Returns the path the file
 // got, or an empty string with errno set, the source untouched and nothing left in `folder`.
+// With a `companion` suffix, a name also counts as taken while "name<companion>" is there: the e-mail step
+// keeps a message "F" beside its page "F.html".
 std::string PlaceFile(const std::string& source, const std::string& folder, const std::string& name,
-                      PlaceMode mode = PlaceMode::Move, int firstNumber = kFromTwo);
+                      PlaceMode mode = PlaceMode::Move, int firstNumber = kFromTwo,
+                      const std::string& companion = std::string());
 
 // `name` in `folder` when nothing of that name is there, else the first free "stem_N.ext", for a file the
 // caller creates itself (it must create it exclusively, O_EXCL, since another may take the name first).

@@ -2,6 +2,7 @@
 
 #include "platform/file_mask.h"
 #include "platform/open_writers.h"
+#include "platform/write_lease.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -114,14 +115,18 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         }
         found.push_back({SortKey(name), {std::string(name), st.st_dev, st.st_ino, st.st_mtime, link}});
     }
-    ::closedir(dir);
 
     if (options.writers == nullptr && options.leaveOutWriters && !found.empty()) {
+        // The kernel answers for most files at once; /proc is read only for the rest (a link, another
+        // user's file, a file system without leases, a file someone may be writing).
         std::vector<std::pair<dev_t, ino_t>> candidates;
-        candidates.reserve(found.size());
         for (const Found& f : found) {
-            candidates.emplace_back(f.file.device, f.file.inode);
+            if (f.file.link || !NoProcessWrites(dirFd, f.file.name.c_str(), f.file.device, f.file.inode)) {
+                candidates.emplace_back(f.file.device, f.file.inode);
+            }
         }
+        ::closedir(dir);
+        dir = nullptr;
         const OpenWriters writers = OpenWriters::Among(std::move(candidates));
         std::erase_if(found, [&](const Found& f) {
             const bool held = writers.Contains(f.file.device, f.file.inode);
@@ -130,6 +135,9 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
             }
             return held;
         });
+    }
+    if (dir != nullptr) {
+        ::closedir(dir);
     }
 
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

@@ -57,9 +57,7 @@ Controller::Controller(Locations locations, QObject* parent)
               [] { ProcessEventsInsideJob(); },
               [this](bool active) { timers_.SetActive(active); },
               [this] { return maxInSpoolers_ != 0 && maxInSpoolers_ < SpoolerTotal(); },
-              [this](SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
-                  emailCollection_.Collect(setting, pendingMoves);
-              },
+              [this](SettingsLLEntry& setting) { return emailCollection_.Collect(setting); },
               "Unlocking",
               [this](const char* message, const char* detail) { errors_.WriteErrorLine(message, detail); },
           }) {
@@ -71,14 +69,19 @@ Controller::Controller(Locations locations, QObject* parent)
     // Whoever shows a text, the clear-status timer knows whether there is one to clear.
     connect(this, &Controller::statusChanged, this,
             [this](const QString& text, bool) { statusShown_ = !text.isEmpty(); });
-    // A change in a watched folder runs a pass at once rather than at the next tick (a busy controller
-    // leaves it to the tick, which sees the change too).
+    // A change in a watched folder runs a pass at once rather than at the next tick; one that comes while a
+    // pass runs is collected as soon as that pass ends.
     connect(
         &watcher_, &FolderWatcher::changed, this,
         [this] {
-            if (timers_.Active()) {
-                tmrMonitorFoldersTimer();
+            if (!timers_.Active()) {
+                return;
             }
+            if (PassRunning()) {
+                changedDuringPass_ = true;
+                return;
+            }
+            tmrMonitorFoldersTimer();
         },
         Qt::QueuedConnection);
 }
@@ -295,10 +298,24 @@ void Controller::tmrMonitorFoldersTimer() {
             ReportEscaped("collection pass");
         }
     }
-    if (watching_ && queue_.rowCount() > queued) {
-        // What a change brought is printed now, not at the next tick of the processing timer.
+    if (queue_.rowCount() > queued) {
+        // What a pass queued is printed now, not at the next tick of the processing timer.
         QTimer::singleShot(0, this, [this] { tmrProcessJobsTimer(); });
     }
+    CollectChangesMissedDuringPass();
+}
+
+void Controller::CollectChangesMissedDuringPass() {
+    if (!changedDuringPass_) {
+        return;
+    }
+    changedDuringPass_ = false;
+    // After the busy flags of the pass that ends now are down.
+    QTimer::singleShot(0, this, [this] {
+        if (timers_.Active()) {
+            tmrMonitorFoldersTimer();
+        }
+    });
 }
 
 void Controller::WatchFolders() {
@@ -338,6 +355,7 @@ void Controller::tmrProcessJobsTimer() {
     } catch (...) {
         ReportEscaped("processing pass");
     }
+    CollectChangesMissedDuringPass();
 }
 
 void Controller::tmrClearStatusTimer() {

@@ -173,6 +173,8 @@ class Controller : public QObject {
     void ReloadNow();
     // Watches the collection folders; the poll stays for settings whose folders cannot be watched.
     void WatchFolders();
+    // Runs a collection pass after the current one when a folder changed while it ran.
+    void CollectChangesMissedDuringPass();
 
     Locations locations_;
     // The general settings in force (the poll interval is the monitor timer's) and the running state.
@@ -207,7 +209,8 @@ class Controller : public QObject {
     std::function<int()> spoolerCounter_;
     bool reloadPending_ = false;
     FolderWatcher watcher_;
-    bool watching_ = false;    // every setting's folder is watched: passes run on changes only
-    bool passWanted_ = true;   // the next tick runs a pass whatever the watcher saw
-    bool statusShown_ = true;  // the status bar may show a text the clear-status timer has not cleared
+    bool watching_ = false;           // every setting's folder is watched: passes run on changes only
+    bool passWanted_ = true;          // the next tick runs a pass whatever the watcher saw
+    bool changedDuringPass_ = false;  // a folder changed while a pass ran: collect once it ends
+    bool statusShown_ = true;         // the status bar may show a text the clear-status timer has not cleared
 };

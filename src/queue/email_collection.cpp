@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "engines/email/email_step.h"
-#include "engines/email/message_files.h"
 #include "engines/job/job_events.h"
+#include "platform/file_placement.h"
 #include "queue/controller.h"
 #include "queue/locked_name.h"
 #include "queue/queue_row.h"
@@ -41,8 +41,8 @@ void EMailCollection::ReportOnce(const std::string& path, const char* text) {
     }
 }
 
-void EMailCollection::Collect(SettingsLLEntry& setting, std::vector<std::string>& pendingMoves) {
-    pendingMoves.clear();
+EMailStepFiles EMailCollection::Collect(SettingsLLEntry& setting) {
+    EMailStepFiles files;
     EMailStepHooks hooks;
     hooks.showStatus = [this](const std::string& text) {
         controller_.ShowStatus(QString::fromStdString(text));
@@ -52,18 +52,19 @@ void EMailCollection::Collect(SettingsLLEntry& setting, std::vector<std::string>
     hooks.reportOnce = [this](const std::string& path, const char* text) { ReportOnce(path, text); };
     std::optional<EMailConversion> conversion = CollectEMail(setting, controller_.Errors(), hooks);
     if (!conversion) {
-        return;
+        return files;
     }
     const std::string folder = setting.GetField(SettingsLLEntry::Path);
     const std::string attachmentMoveDir = setting.GetField(SettingsLLEntry::AttMoveDir);
     if (!attachmentMoveDir.empty()) {
         // Carried out at the end of the setting's pass for the attachments no type collected.
         for (const std::string& attachment : conversion->attachments) {
-            pendingMoves.push_back(attachment + "|" + WithSlash(attachmentMoveDir) + LeafOf(attachment));
+            files.pendingMoves.push_back(attachment + "|" + WithSlash(attachmentMoveDir) +
+                                         LeafOf(attachment));
         }
     }
     if (conversion->pageFile.empty()) {
-        return;  // reported: the message stays under its flat name
+        return files;  // reported: the message stays under its flat name
     }
 
     Message message;
@@ -79,18 +80,25 @@ void EMailCollection::Collect(SettingsLLEntry& setting, std::vector<std::string>
     }
     message.claims.push_back(FileClaim::Take(message.flatFile));
 
-    // The page goes into the queue now, ahead of the attachments the rest of the pass collects.
-    const std::string pageName = LeafOf(conversion->pageFile);
-    const std::vector<std::string> listing{pageName};
-    controller_.Monitor().LocalMonitor(setting, *FindFileType("HTML"), folder,
-                                       setting.GetField(SettingsLLEntry::Name), &listing);
-    const std::string lockedPage = LockedName::ForFile(folder, pageName, "HTML").Path();
-    if (Present(conversion->pageFile) || !Present(lockedPage)) {
-        controller_.Errors().WriteErrorLine("The page of the message could not be queued; the message stays.",
-                                            conversion->pageFile.c_str());
-        return;
-    }
-    waiting_[lockedPage] = std::move(message);
+    // The page goes into the queue first, ahead of the attachments the rest of the pass collects; the
+    // message waits for it once it is queued.
+    files.page = LeafOf(conversion->pageFile);
+    taken_ = std::move(message);
+    const std::string pageFile = conversion->pageFile;
+    const std::string lockedPage = LockedName::ForFile(folder, files.page, "HTML").Path();
+    files.pageQueued = [this, pageFile, lockedPage](bool queued) {
+        if (!taken_) {
+            return;
+        }
+        if (queued) {
+            waiting_[lockedPage] = std::move(*taken_);
+        } else {
+            controller_.Errors().WriteErrorLine(
+                "The page of the message could not be queued; the message stays.", pageFile.c_str());
+        }
+        taken_.reset();
+    };
+    return files;
 }
 
 void EMailCollection::PageEnded(const std::string& lockedPath, PageEnd end) {
@@ -118,7 +126,7 @@ void EMailCollection::PageEnded(const std::string& lockedPath, PageEnd end) {
 void EMailCollection::Printed(const Message& message) {
     for (const std::string& part : message.inlineParts) {
         if (!message.imageMoveDir.empty() && Present(part)) {
-            MoveToFreeName(part, message.imageMoveDir, LeafOf(part));
+            PlaceFile(part, message.imageMoveDir, LeafOf(part));
         }
         if (Present(part)) {
             ::unlink(part.c_str());
@@ -131,7 +139,7 @@ void EMailCollection::Printed(const Message& message) {
         ::unlink(file);
     } else if (!IsFolder(message.messageMoveDir)) {
         controller_.Errors().WriteErrorLine("Directory doesn't exist.", message.messageMoveDir.c_str());
-    } else if (!MoveToFreeName(message.flatFile, message.messageMoveDir, message.messageName)) {
+    } else if (PlaceFile(message.flatFile, message.messageMoveDir, message.messageName).empty()) {
         controller_.Errors().WriteErrorLine("Failed to move file.", file);
     }
 }

@@ -1,19 +1,21 @@
 // The e-mail step as a producer of jobs. Inside a collection pass it has one message of a setting
-// converted (engines/email/email_step.h) and queues the message's page as an ordinary HTML job, ahead of
-// the attachments that the rest of the pass collects as jobs of their own; job processing prints them
-// all, with the spooler limit. The message and its inline pictures wait beside the page, claimed so that
-// no collection (of this server or another) takes them as files of their own and no page disposes of
-// them, until the page's job ends: printed, they are moved or deleted once; failed, they are set aside
-// with the page; gone (removed, replaced, the queue emptied), they stay where they are.
-// Runs on the controller's thread, between jobs or inside a collection pass.
+// converted (engines/email/email_step.h) and hands the message's page to collection (queue/folder_monitor.h),
+// which queues it as an ordinary HTML job ahead of the attachments that the rest of the pass collects as
+// jobs of their own; job processing prints them all, with the spooler limit. The message and its inline
+// pictures wait beside the page, claimed so that no collection (of this server or another) takes them as
+// files of their own and no page disposes of them, until the page's job ends: printed, they are moved or
+// deleted once; failed, they are set aside with the page; gone (removed, replaced, the queue emptied), they
+// stay where they are. Runs on the controller's thread, between jobs or inside a collection pass.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/file_claim.h"
+#include "queue/folder_monitor.h"
 #include "settings/settings_ll_entry.h"
 
 class Controller;
@@ -26,9 +28,10 @@ class EMailCollection {
     EMailCollection(const EMailCollection&) = delete;
     EMailCollection& operator=(const EMailCollection&) = delete;
 
-    // The e-mail step of one setting: converts its first message and queues the page. `pendingMoves`
-    // (the pass's moves to AttMoveDir, "source|destination") is emptied first and gets the attachments.
-    void Collect(SettingsLLEntry& setting, std::vector<std::string>& pendingMoves);
+    // The e-mail step of one setting: converts its first message and hands its page to collection, with
+    // the attachments' moves to AttMoveDir. The message waits for its page once collection says it queued
+    // it; otherwise it stays where it is, unclaimed.
+    EMailStepFiles Collect(SettingsLLEntry& setting);
 
     // Job processing's word that the job of the queued file `lockedPath` has ended; nothing for a file
     // that is no message's page. Each page's message is disposed of once: the first word counts.
@@ -57,6 +60,7 @@ class EMailCollection {
     void ReportOnce(const std::string& path, const char* text);
 
     Controller& controller_;
+    std::optional<Message> taken_;            // converted, its page not yet queued
     std::map<std::string, Message> waiting_;  // by the locked path of the page
     std::set<std::string> reported_;          // paths passed over with an error line already
 };

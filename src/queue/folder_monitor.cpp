@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "core/dyn_string.h"
-#include "core/file_utils.h"
 #include "platform/file_mask.h"
 #include "platform/file_placement.h"
 #include "platform/file_search.h"
@@ -142,7 +141,14 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
             ReadJobFile(*setting);
         } else {
             if (DynString(setting->GetField(SettingsLLEntry::EMail)).IsTrue() && hooks_.collectEMail) {
-                hooks_.collectEMail(*setting, pendingMoves);
+                EMailStepFiles email = hooks_.collectEMail(*setting);
+                pendingMoves = std::move(email.pendingMoves);
+                if (!email.page.empty()) {
+                    const bool queued = CollectEMailPage(*setting, email.page);
+                    if (email.pageQueued) {
+                        email.pageQueued(queued);
+                    }
+                }
             }
             CollectSetting(*setting);
         }
@@ -151,28 +157,42 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
 }
 
 void FolderMonitor::CollectSetting(SettingsLLEntry& setting) {
-    const std::string folder = setting.GetField(SettingsLLEntry::Path);
-    const std::string settingName = setting.GetField(SettingsLLEntry::Name);
-    // The types the setting prints, in the order they are collected, each with its mask prepared once.
-    struct Wanted {
-        const FileType* type;
-        std::string mask;
-    };
+    // The types the setting prints, in the order they are collected.
     std::vector<Wanted> wanted;
     for (const FileType& type : AllFileTypes()) {
         if (std::string(setting.GetField(type.printer)) != "NONE") {
             wanted.push_back({&type, type.fixedMask ? type.fixedMask : setting.GetField(type.mask)});
         }
     }
+    const std::string folder = setting.GetField(SettingsLLEntry::Path);
+    CollectFiles(SearchEntries(folder), wanted, folder, setting.GetField(SettingsLLEntry::Name));
+}
+
+bool FolderMonitor::CollectEMailPage(SettingsLLEntry& setting, const std::string& page) {
+    const std::string folder = setting.GetField(SettingsLLEntry::Path);
+    struct stat info {};
+    if (::lstat(JoinPath(folder, page).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    FoundFile file;
+    file.name = page;
+    file.modified = info.st_mtime;
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+    const FileType& html = *FindFileType("HTML");
+    return CollectFiles({file}, {{&html, setting.GetField(html.mask)}}, folder,
+                        setting.GetField(SettingsLLEntry::Name)) == 1;
+}
+
+size_t FolderMonitor::CollectFiles(const std::vector<FoundFile>& files, const std::vector<Wanted>& wanted,
+                                   const std::string& folder, const std::string& settingName) {
+    // Each name is folded once and held against every type's mask: takes[i * types + t] says whether type
+    // t takes file i.
     std::vector<FileMask> masks;
     masks.reserve(wanted.size());
     for (const Wanted& w : wanted) {
         masks.emplace_back(w.mask);
     }
-
-    // The folder is read once for all types, and each name is folded once and held against every type's
-    // mask: takes[i * types + t] says whether type t takes file i.
-    std::vector<FoundFile> files = SearchEntries(folder);
     const size_t types = masks.size();
     std::vector<char> takes(files.size() * types, 0);
     for (size_t i = 0; i < files.size(); ++i) {
@@ -184,6 +204,7 @@ void FolderMonitor::CollectSetting(SettingsLLEntry& setting) {
     // Type by type, as each type's files were always queued together; a file an earlier type locked is
     // gone from under its name, one that type could not lock is tried again by the next type that takes it.
     std::vector<char> locked(files.size(), 0);
+    size_t queued = 0;
     for (size_t t = 0; t < types; ++t) {
         for (size_t i = 0; i < files.size(); ++i) {
             if (takes[i * types + t] == 0 || locked[i] != 0) {
@@ -194,40 +215,14 @@ void FolderMonitor::CollectSetting(SettingsLLEntry& setting) {
             }
             const LockResult lock = LockFile(files[i], folder, wanted[t].type->name);
             locked[i] = lock.baseName.empty() ? 0 : 1;
+            queued += locked[i];
             QueueLocked(lock, wanted[t].type->name, folder, settingName);
         }
         if (hooks_.processPendingEvents) {
             hooks_.processPendingEvents();
         }
     }
-}
-
-void FolderMonitor::LocalMonitor(SettingsLLEntry& setting, const FileType& type, const std::string& folder,
-                                 const std::string& settingName, const std::vector<std::string>* listing) {
-    std::string mask = type.fixedMask ? type.fixedMask : setting.GetField(type.mask);
-    if (!mask.empty()) {
-        std::string collectionFolder = setting.GetField(SettingsLLEntry::Path);
-        std::vector<std::string> matches;
-        if (listing) {
-            const FileMask compiled(mask);
-            for (const std::string& name : *listing) {
-                if (compiled.Matches(name)) {
-                    matches.push_back(name);
-                }
-            }
-        } else {
-            matches = Search(collectionFolder, mask);
-        }
-        for (const std::string& name : matches) {
-            if (hooks_.showStatus) {
-                hooks_.showStatus("Locking " + name);
-            }
-            QueueLocked(LockFile(name, collectionFolder, type.name), type.name, folder, settingName);
-        }
-    }
-    if (hooks_.processPendingEvents) {
-        hooks_.processPendingEvents();
-    }
+    return queued;
 }
 
 void FolderMonitor::QueueLocked(const LockResult& lock, const std::string& typeName,

@@ -19,6 +19,15 @@
 #include "settings/file_types.h"
 #include "settings/settings_ll.h"
 
+// What the e-mail step of a setting hands to collection.
+struct EMailStepFiles {
+    std::string page;  // the message's page in the collection folder, queued first as HTML; empty: none
+    // Whether the page was queued, told once when `page` is not empty.
+    std::function<void(bool queued)> pageQueued;
+    // Moves of attachments ("source|destination"), carried out once the setting's files are collected.
+    std::vector<std::string> pendingMoves;
+};
+
 // What the monitor asks of its owner.
 struct MonitorHooks {
     std::function<void(const std::string&)> showStatus;
@@ -26,8 +35,8 @@ struct MonitorHooks {
     std::function<void(bool)> setTimersActive;
     // True when the spoolers hold more jobs than the general setting MaxInSpoolers allows.
     std::function<bool()> spoolersFull;
-    // The e-mail step of a setting, run before its files are collected; may add pending moves.
-    std::function<void(SettingsLLEntry&, std::vector<std::string>& pendingMoves)> collectEMail;
+    // The e-mail step of a setting, run before its files are collected.
+    std::function<EMailStepFiles(SettingsLLEntry&)> collectEMail;
     std::string unlockingText = "Unlocking";
     // Writes one line to the error file ("message (detail)").
     std::function<void(const char* message, const char* detail)> reportError;
@@ -63,12 +72,6 @@ class FolderMonitor {
     // Files the last collection pass left for later (too new, open for writing, or spoolers full), so that
     // a server woken only by changes knows to look again.
     int HeldBack() const { return heldBack_; }
-    // Collects the files of one type from one folder. `maskField` is the setting's mask field id, or
-    // FileType::kNone for the fixed masks of PDF and DOC.
-    // `listing`, when given, is the collection folder's files as one search found them at the start of the
-    // setting's pass, so that the folder is read once for all types rather than once per type.
-    void LocalMonitor(SettingsLLEntry& setting, const FileType& type, const std::string& folder,
-                      const std::string& settingName, const std::vector<std::string>* listing = nullptr);
     // Renames folder/fileName to its locked name for `typeName`. Only regular files are locked: a symbolic
     // link is never followed, and a name whose locked form would be longer than a file name may be is left
     // as it is; so is a file whose locked name is taken by something no server holds (dropped there by
@@ -96,13 +99,26 @@ class FolderMonitor {
                       const std::string& extension);
 
   private:
+    // A type a setting prints, with its mask.
+    struct Wanted {
+        const FileType* type;
+        std::string mask;
+    };
+
     // The search options of a collection pass: old enough or seen closed, not held open by a writer.
     FileSearchOptions CollectionSearch();
+    // The names `mask` takes in `folder` (the job files).
     std::vector<std::string> Search(const std::string& folder, const std::string& mask);
     // The files of `folder` a collection pass may take, whatever their type.
     std::vector<FoundFile> SearchEntries(const std::string& folder);
     // Collects the files of every type the setting prints from its collection folder.
     void CollectSetting(SettingsLLEntry& setting);
+    // Queues the page of a message before the setting's other files; whether it was queued.
+    bool CollectEMailPage(SettingsLLEntry& setting, const std::string& page);
+    // Locks and queues `files` of `folder`, type by type in the order of `wanted`, each file as the first
+    // type whose mask takes it and locks it. The number queued.
+    size_t CollectFiles(const std::vector<FoundFile>& files, const std::vector<Wanted>& wanted,
+                        const std::string& folder, const std::string& settingName);
     LockResult Lock(const std::string& fileName, const std::string& folder, const std::string& typeName,
                     bool link, bool regular, std::time_t modified);
     void QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,

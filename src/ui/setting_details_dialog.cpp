@@ -18,6 +18,7 @@
 #include <climits>
 
 #include "platform/printers.h"
+#include "settings/setting_checks.h"
 #include "settings/setting_fields.h"
 #include "settings/settings_ll.h"
 #include "ui/field_binding.h"
@@ -773,24 +774,13 @@ void SettingDetailsDialog::WriteTo(SettingsLLEntry& setting) {
 }
 
 QStringList SettingDetailsDialog::Validate() {
+    // Checked as it would be written, by the same checks as the settings tool's.
+    SettingsLLEntry written;
+    WriteTo(written);
     QStringList failed;
-    const QString name = findChild<QLineEdit*>("edtName")->text();
-    if (name.isEmpty()) {
-        failed << Text("frmMain", "txtNameMustBeFilledIn", "Name must be filled in!");
-    }
-    const QByteArray wanted = name.toUtf8();
-    settings_.Rewind();
-    while (auto* setting = static_cast<SettingsLLEntry*>(settings_.Next())) {
-        if (setting != edited_ && wanted == setting->GetField(SettingsLLEntry::Name)) {
-            failed << Text("frmMain", "txtNameMustBeUnique", "Name must be unique!");
-            break;
-        }
-    }
-    if (findChild<QRadioButton*>("EmlUseSpecificDir")->isChecked() &&
-        findChild<FolderEdit*>("EmlSpecificDir")->text().toUpper() ==
-            findChild<FolderEdit*>("Path")->text().toUpper()) {
-        failed << Text("frmMain", "txtCollectionFolderEMailSource",
-                       "Collection folder and email source must be different!");
+    for (const SettingProblem& problem : CheckSetting(written, settings_, edited_)) {
+        failed << (problem.key.empty() ? QString::fromStdString(problem.text)
+                                       : Text("frmMain", problem.key.c_str(), problem.text.c_str()));
     }
     return failed;
 }

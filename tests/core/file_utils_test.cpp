@@ -1,4 +1,4 @@
-// File helpers: copy and move outcomes, including destinations that cannot be opened or written.
+// File helpers: copy outcomes, and the short path name of a program argument.
 #include "core/file_utils.h"
 
 #include <gtest/gtest.h>
@@ -48,53 +48,6 @@ TEST(FileUtilsTest, DestinationIsCreatedReadableAndWritable) {
     struct stat info;
     ASSERT_EQ(stat(dir.File("copy").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
-}
-
-TEST(FileUtilsTest, MoveOutcomes) {
-    TempDir dir;
-    fs::create_directory(dir.File("folder"));
-    struct Case {
-        const char* name;
-        bool sourceExists;
-        std::string destination;
-        int result;
-        bool sourceKept;
-    } cases[] = {
-        {"good move", true, dir.File("moved"), 0, false},
-        {"missing source", false, dir.File("never"), -1, false},
-        {"destination is a folder", true, dir.File("folder"), -2, true},
-        {"destination folder missing", true, dir.File("nowhere/file"), -2, true},
-        {"destination is the source", true, dir.File("source"), -2, true},
-        {"write fails", true, "/dev/full", -2, true},
-    };
-    for (const Case& c : cases) {
-        if (c.destination == "/dev/full" && !fs::exists("/dev/full")) {
-            continue;
-        }
-        std::string source = dir.File("source");
-        fs::remove(source);
-        if (c.sourceExists) {
-            dir.Write("source", "payload");
-        }
-        EXPECT_EQ(CopyThenDelete(source.c_str(), c.destination.c_str()), c.result) << c.name;
-        EXPECT_EQ(fs::exists(source), c.sourceKept) << c.name;
-        if (c.sourceKept) {
-            EXPECT_EQ(TempDir::Read(source), "payload") << c.name;
-        }
-        if (c.result == 0) {
-            EXPECT_EQ(TempDir::Read(c.destination), "payload") << c.name;
-        }
-        if (!c.sourceExists) {
-            EXPECT_FALSE(fs::exists(c.destination)) << c.name;
-        }
-    }
-}
-
-TEST(FileUtilsTest, SourceThatCannotBeReadIsNotDeleted) {
-    TempDir dir;
-    fs::create_directory(dir.File("folder"));
-    EXPECT_EQ(CopyThenDelete(dir.File("folder").c_str(), dir.File("copy").c_str()), -1);
-    EXPECT_TRUE(fs::is_directory(dir.File("folder")));
 }
 
 TEST(RunProgramTest, ShortPathNameIsTheCanonicalPath) {

@@ -58,4 +58,11 @@ TEST(PlaceFile, AFileThatCannotBePlacedStaysWhereItIs) {
     const std::string source = in.Write("a_kv@lk_PNG", "data");
     EXPECT_EQ(PlaceFile(source, in / "no-such-folder", "a.png"), "");
     EXPECT_EQ(TempDir::Read(source), "data");
+    // A source that is gone, or is a folder, leaves nothing in the destination.
+    TempDir out;
+    fs::create_directory(in / "folder");
+    EXPECT_EQ(PlaceFile(in / "gone", out.Path(), "a.png", PlaceMode::Copy), "");
+    EXPECT_EQ(PlaceFile(in / "folder", out.Path(), "a.png", PlaceMode::Copy), "");
+    EXPECT_TRUE(fs::is_empty(out.Path()));
+    EXPECT_TRUE(fs::is_directory(in / "folder"));
 }

@@ -171,6 +171,41 @@ TEST_F(ControllerTest, BusyFlagsKeepPassesApart) {
     EXPECT_FALSE(controller.ProcessingBusy());
 }
 
+// A file that arrives while a pass runs is collected as soon as that pass ends: with an hour between
+// ticks, nothing else would collect it.
+TEST_F(ControllerTest, AFileArrivingDuringAPassIsCollectedWhenThePassEnds) {
+    TempDir in;
+    WriteMachineValues([&](Registry& r) {
+        r.WriteString("ErrorPath", program_.Path());
+        r.WriteInteger("PollSecs", 3600);
+    });
+    std::unique_ptr<Controller> started = StartCollecting(in);
+    Controller& controller = *started;
+    controller.tmrMonitorFoldersTimer();  // the first pass after the start: the folder is empty
+    ASSERT_EQ(controller.Queue().Count(), 0);
+
+    // Handles events for at most `rounds` x 20 ms (a loaded machine is slow) until `done` holds.
+    const auto pumpUntil = [](const std::function<bool()>& done, int rounds) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            ::usleep(10000);
+        }
+    };
+    int passes = 0;
+    controller.SetJobProcessor([&] {
+        if (++passes == 1) {
+            WriteFile(in / "late.tif");
+            // The folder's events reach the controller while this pass still runs.
+            pumpUntil([] { return false; }, 50);
+        }
+    });
+    controller.tmrProcessJobsTimer();
+    EXPECT_EQ(controller.Queue().Count(), 0) << "collected during the processing pass";
+
+    pumpUntil([&] { return controller.Queue().Count() == 1; }, 250);
+    EXPECT_EQ(controller.Queue().Count(), 1);
+}
+
 TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
     TempDir in;
     std::unique_ptr<Controller> started = StartCollecting(in);

@@ -199,6 +199,39 @@ TEST_F(SettingDialogsTest, OkChecksTheNameAndTheEMailSourceInOrder) {
     }
 }
 
+// The dialog refuses what the settings tool refuses: both ask settings/setting_checks.h.
+TEST_F(SettingDialogsTest, OkRefusesAMoveFolderThatIsTheCollectionFolder) {
+    WriteSettings({"Office"});
+    Start();
+    struct Case {
+        const char* label;
+        const char* moveDir;
+        QStringList expected;
+    } cases[] = {
+        {"the collection folder",
+         "/srv/in/",
+         {"PngMoveDir: The destination folder of PNG files must not be the collection folder: a moved file "
+          "would be printed again."}},
+        {"another folder", "/srv/done", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages_.clear();
+        auto dialog = Details(controller_->SettingsList());
+        dialog->FillNew();
+        Find<QLineEdit>(*dialog, "edtName")->setText("New");
+        Find<FolderEdit>(*dialog, "Path")->setText("/srv/in");
+        Find<FolderEdit>(*dialog, "PngMoveDir")->setText(c.moveDir);
+        Find<QPushButton>(*dialog, "btnOk")->click();
+        QStringList shown;
+        for (const ShownMessage& m : messages_) {
+            shown << m.text;
+        }
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.expected.isEmpty());
+    }
+}
+
 TEST_F(SettingDialogsTest, EnablingRules) {
     Start();
     SettingsLL list;

@@ -1,18 +1,15 @@
 #include "engines/email/email_step.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/dyn_string.h"
-#include "core/unique_fd.h"
 #include "engines/job/file_bytes.h"
 #include "mail/attachment_names.h"
 #include "mail/email_page.h"
 #include "mail/mail_message.h"
 #include "mail/new_file.h"
+#include "platform/file_placement.h"
 #include "platform/file_search.h"
-#include "platform/rename_no_replace.h"
 
 namespace {
 
@@ -55,37 +52,20 @@ std::string FlatName(const std::string& messageName) {
     return flat;
 }
 
-// F, or F_2, F_3, ... so that neither F nor its page F.html exists in the folder.
-std::string FreeFlatName(const std::string& folder, const std::string& flat) {
-    std::string candidate = flat;
-    for (int number = 2; Present(folder + candidate) || Present(folder + candidate + ".html"); ++number) {
-        candidate = flat + "_" + std::to_string(number);
-    }
-    return candidate;
-}
-
-// Copies the message `source` (never through a link) to a free name in `path`, with its permission bits,
-// and removes the source once the copy is whole. The name it got in `path`; empty when it stays where it
-// was.
+// Moves the message `source` (never a link) into `path` under a free name. The name it got in `path`;
+// empty when it stays where it was.
 std::string BringIn(const std::string& source, const std::string& path, const std::string& messageName,
                     ErrorReporter& errors) {
-    const UniqueFd file(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return {};  // gone meanwhile, or swapped for a link: found again, and judged, by the next pass
     }
-    const std::string target = FreeFileName(path, messageName);
-    if (!CopyToNewFile(file.Get(), target, info.st_mode)) {
+    const std::string placed = PlaceFile(source, path, messageName);
+    if (placed.empty()) {
         errors.WriteErrorLine("Unable to bring the message into the collection folder", source.c_str());
         return {};
     }
-    if (::unlink(source.c_str()) != 0) {
-        // Left in the e-mail folder it would be printed again: the copy goes, the original stays.
-        ::unlink(target.c_str());
-        errors.WriteErrorLine("Unable to take the message from its folder", source.c_str());
-        return {};
-    }
-    return target.substr(path.size());
+    return placed.substr(path.size());
 }
 
 }  // namespace
@@ -138,13 +118,17 @@ std::optional<EMailConversion> ConvertEMail(SettingsLLEntry& setting, const std:
 
     // 2. Take it out of the search.
     Show(hooks, "Loading email " + message);
-    const std::string flat = FreeFlatName(path, FlatName(message));
-    const std::string stem = path + flat;
     struct stat info {};
-    if (::lstat((path + message).c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        !RenameNoReplace(path + message, stem)) {
+    if (::lstat((path + message).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;  // found again by the next pass
     }
+    // A free name F with its page F.html free too.
+    const std::string stem =
+        PlaceFile(path + message, path, FlatName(message), PlaceMode::Move, kFromTwo, ".html");
+    if (stem.empty()) {
+        return std::nullopt;  // found again by the next pass
+    }
+    const std::string flat = stem.substr(path.size());
     conversion.flatFile = stem;
     const std::time_t received = info.st_mtime;
 

@@ -8,12 +8,11 @@
 #include <memory>
 
 #include "core/collection_files.h"
-#include "core/file_utils.h"
 #include "core/hex_digit.h"
 #include "core/lock_marker.h"
-#include "mail/new_file.h"
 #include "platform/file_claim.h"
 #include "platform/file_mask.h"
+#include "platform/file_placement.h"
 
 namespace {
 
@@ -128,11 +127,6 @@ void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDi
         return;
     }
     const size_t slash = imagePath.find_last_of('/');
-    const std::string target =
-        FreeFileName(imageMoveDir, slash == std::string::npos ? imagePath : imagePath.substr(slash + 1));
-    if (leaveImages) {
-        CopyInBlocks(imagePath.c_str(), target.c_str());
-    } else {
-        CopyThenDelete(imagePath.c_str(), target.c_str());
-    }
+    PlaceFile(imagePath, imageMoveDir, slash == std::string::npos ? imagePath : imagePath.substr(slash + 1),
+              leaveImages ? PlaceMode::Copy : PlaceMode::Move);
 }

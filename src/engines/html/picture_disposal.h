@@ -31,7 +31,7 @@ struct PictureDisposal {
 // picture's file name.
 void DisposeOfShownPictures(const std::vector<ShownPicture>& pictures, const PictureDisposal& how);
 
-// What becomes of a used image file: with a move folder it is copied there (under its own name, or a free
-// "name_2.ext" when that is taken) and, without `leaveImages`, deleted once the copy is complete; without a
-// move folder it is deleted unless `leaveImages`. Failures are silent: the file then stays.
+// What becomes of a used image file: with a move folder it is placed there (under its own name, or a free
+// "name_2.ext" when that is taken), moved, or copied with `leaveImages`; without a move folder it is deleted
+// unless `leaveImages`. Failures are silent: the file then stays.
 void DisposeOfImage(const std::string& imagePath, const std::string& imageMoveDir, bool leaveImages);

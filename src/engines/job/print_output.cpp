@@ -61,6 +61,38 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// Hands `file` to the CUPS queue `name` as one job in a single Print-Job request; the CUPS job id, 0 when
+// it was refused (cupsLastError says why). cupsPrintFile2 asks the scheduler three more times per job,
+// once for every attribute the printer has (the largest answer of all), to set up destinations that are
+// not queues yet (printers found on the network): only for a name the scheduler does not know as a queue
+// is it left to do that.
+int SubmitJob(const std::string& name, const std::string& file, const std::string& title, int optionCount,
+              cups_option_t* options) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    cupsEncodeOptions2(request, optionCount, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);
+    ipp_t* response =
+        cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, ("/printers/" + name).c_str(), file.c_str());
+    int jobId = 0;
+    if (response != nullptr && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) {
+            jobId = ippGetInteger(id, 0);
+        }
+    }
+    ippDelete(response);
+    if (jobId == 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+        return cupsPrintFile2(CUPS_HTTP_DEFAULT, name.c_str(), file.c_str(), title.c_str(), optionCount,
+                              options);
+    }
+    return jobId;
+}
+
 // The built-in printer: documents are kept as PDF files in programFolder/printed/.
 class PdfFolderOutput : public PrintOutput {
   public:
@@ -157,8 +189,7 @@ class CupsOutput : public PrintOutput {
         optionCount =
             cupsAddOption("print-color-mode", device.colorMode() == QPrinter::Color ? "color" : "monochrome",
                           optionCount, &options);
-        const int jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, name_.c_str(), drawn.c_str(), title.c_str(),
-                                         optionCount, options);
+        const int jobId = SubmitJob(name_, drawn, title, optionCount, options);
         cupsFreeOptions(optionCount, options);
         if (jobId == 0) {
             // The queue or its scheduler went away since the job started: not the document's fault.

@@ -1,6 +1,6 @@
 // Where a finished document goes: the two kinds of output the printer object prints to. A CUPS destination
-// gets a drawn document as one job (cupsPrintFile2) and a PDF file through lp; the built-in "KelvanePDF"
-// printer keeps both as files in the program folder's printed/, named after the document title.
+// gets a drawn document as one job (one IPP Print-Job request) and a PDF file through lp; the built-in
+// "KelvanePDF" printer keeps both as files in the program folder's printed/, named after the document title.
 //
 // Both kinds are told apart here and nowhere else: the printer object, the PDF and DOC jobs and the
 // clean-up at start ask their output, never the printer's name.
