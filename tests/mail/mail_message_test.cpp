@@ -153,8 +153,9 @@ TEST(MailMessageTest, AddressHeadersAsMailProgramsWriteThem) {
 }
 
 TEST(MailMessageTest, MessagesMadeOfNothingOrNoiseDoNotThrowAnythingElse) {
-    for (const std::string bytes : {std::string(), std::string("\0\0\0", 3), std::string("no header at all"),
-                                    std::string("Content-Type: multipart/mixed; boundary=x\n\n--x\n--x--")}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("\0\0\0", 3), std::string("no header at all"),
+          std::string("Content-Type: multipart/mixed; boundary=x\n\n--x\n--x--")}) {
         try {
             const MailMessage message = ReadMailMessage(bytes);
             EXPECT_TRUE(message.html.empty());

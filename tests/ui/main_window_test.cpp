@@ -260,8 +260,11 @@ TEST_F(MainWindowTest, CheckBoxesDriveTheControllerAndPersistPerUser) {
     MainWindow& window = Open();
     auto* collecting = window.findChild<QCheckBox*>("chkStopCollecting");
     auto* printing = window.findChild<QCheckBox*>("chkStopPrinting");
+    ASSERT_NE(collecting, nullptr);
+    ASSERT_NE(printing, nullptr);
     EXPECT_FALSE(controller_->StopCollecting());
     EXPECT_FALSE(controller_->StopPrinting());
+    EXPECT_FALSE(collecting->isChecked());
 
     printing->click();
     EXPECT_TRUE(controller_->StopPrinting());
