@@ -2,6 +2,11 @@
 // collection, processing and printing apart, applies the general settings (platform/general_settings.h) and
 // schedules the passes. It works without any window; a main window shows it and calls it, and changes its
 // state only through the methods below.
+//
+// Everything runs on one thread. What the window, the queue socket or the web console asks for while a job
+// prints waits until that job has ended and is applied between two jobs (BetweenJobs): a worker thread
+// would leave the print engines, which draw with Qt and talk to the web engine through this thread's event
+// loop, and every user action needing locks, for nothing a page-by-page repaint does not give already.
 #pragma once
 
 #include <QObject>

@@ -98,31 +98,38 @@ std::string DeliveryRecord::PathOf(const std::string& lockedPath) {
     return FolderOf(lockedPath) + "/" + leaf;
 }
 
-bool DeliveryRecord::Write(const std::string& lockedPath, std::string& problem) {
+bool DeliveryRecord::Prepare(const std::string& lockedPath, std::string& problem) {
     const std::string identity = IdentityOf(lockedPath);
     if (identity.empty()) {
         problem = "the locked file " + lockedPath + " is not there";
         return false;
     }
-    const std::string record = PathOf(lockedPath);
-    const std::string temporary = record + kTemporarySuffix;
+    const std::string temporary = PathOf(lockedPath) + kTemporarySuffix;
     const std::string text = std::string(kFirstLine) + "\nfile " + LeafOf(lockedPath) + "\nidentity " +
                              identity + "\nhost " + HostName() + "\npid " + std::to_string(::getpid()) + "\n";
     // Only the server holding the locked file's claim writes its record; a temporary already there was
-    // left by a server that died while writing it.
+    // left by a server that died before its delivery.
     ::unlink(temporary.c_str());
-    {
-        UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
-        if (!fd.Valid()) {
-            problem = Describe("cannot create", temporary);
-            return false;
-        }
-        if (::write(fd.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-            ::fsync(fd.Get()) != 0) {
-            problem = Describe("cannot write", temporary);
-            ::unlink(temporary.c_str());
-            return false;
-        }
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!fd.Valid()) {
+        problem = Describe("cannot create", temporary);
+        return false;
+    }
+    if (::write(fd.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::fsync(fd.Get()) != 0) {
+        problem = Describe("cannot write", temporary);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DeliveryRecord::Commit(const std::string& lockedPath, std::string& problem) {
+    const std::string record = PathOf(lockedPath);
+    const std::string temporary = record + kTemporarySuffix;
+    struct stat info {};
+    if (::lstat(temporary.c_str(), &info) != 0 && !Prepare(lockedPath, problem)) {
+        return false;
     }
     if (!RenameNoReplace(temporary, record)) {
         const int error = errno;
@@ -134,11 +141,17 @@ bool DeliveryRecord::Write(const std::string& lockedPath, std::string& problem) 
         problem = Describe("cannot rename into place", record);
         return false;
     }
+    // The rename alone makes the record count for a server that dies now; the flush makes it survive a
+    // power cut.
     if (!SyncFolder(FolderOf(record))) {
         problem = Describe("cannot flush the folder of", record);
         return false;
     }
     return true;
+}
+
+bool DeliveryRecord::Write(const std::string& lockedPath, std::string& problem) {
+    return Prepare(lockedPath, problem) && Commit(lockedPath, problem);
 }
 
 bool DeliveryRecord::Delivered(const std::string& lockedPath) {
@@ -162,9 +175,12 @@ int DeliveryRecord::RemoveStale(const std::string& folder) {
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string leaf = it->path().filename().string();
-        const bool record = leaf.size() > std::strlen(kSuffix) + 1 && leaf[0] == '.' &&
-                            leaf.compare(leaf.size() - std::strlen(kSuffix), std::string::npos, kSuffix) == 0;
-        if (!record) {
+        const auto endsWith = [&leaf](const std::string& suffix) {
+            return leaf.size() > suffix.size() + 1 && leaf[0] == '.' &&
+                   leaf.compare(leaf.size() - suffix.size(), std::string::npos, suffix) == 0;
+        };
+        const bool temporary = endsWith(std::string(kSuffix) + kTemporarySuffix);
+        if (!endsWith(kSuffix) && !temporary) {
             continue;
         }
         const std::string path = it->path().string();
@@ -173,7 +189,8 @@ int DeliveryRecord::RemoveStale(const std::string& folder) {
             continue;  // not one of ours
         }
         const std::string lockedPath = folder + "/" + contents.fileName;
-        if (contents.fileName.find('/') != std::string::npos || LeafOf(PathOf(lockedPath)) != leaf ||
+        const std::string expected = LeafOf(PathOf(lockedPath)) + (temporary ? kTemporarySuffix : "");
+        if (contents.fileName.find('/') != std::string::npos || expected != leaf ||
             IdentityOf(lockedPath) != contents.identity) {
             if (::unlink(path.c_str()) == 0) {
                 ++removed;

@@ -15,18 +15,25 @@ class DeliveryRecord {
     // (shortened with a checksum where that would be longer than a file name may be).
     static std::string PathOf(const std::string& lockedPath);
 
-    // Records that the locked file's document was delivered: written to a temporary name, flushed, renamed
-    // into place without replacing anything, and the folder flushed, so that the record is there whole or
-    // not at all. False with `problem` set when it could not be made.
+    // Writes the record under a temporary name and flushes it, before the document is delivered, so that
+    // what is left to do once it is delivered is one rename: a server killed in between then leaves the
+    // record whole or not at all, and the time it can die without a record is as short as can be.
+    static bool Prepare(const std::string& lockedPath, std::string& problem);
+    // Records that the locked file's document was delivered: the prepared record (prepared now when it is
+    // not there) is renamed into place without replacing anything, and the folder flushed. False with
+    // `problem` set when it could not be made.
+    static bool Commit(const std::string& lockedPath, std::string& problem);
+    // Prepare and Commit in one.
     static bool Write(const std::string& lockedPath, std::string& problem);
 
     // True when a record names this very file (its name and identity as the record found it).
     static bool Delivered(const std::string& lockedPath);
 
-    // Removes the record (and a temporary left by a crash while it was written), if there is one.
+    // Removes the record and its prepared temporary, if there are any.
     static void Remove(const std::string& lockedPath);
 
-    // Removes the records of `folder` whose file is gone or is another file by now; records of files that
-    // are still there (queued by a live server, or waiting for an unlock pass) stay. Returns how many went.
+    // Removes the records (and prepared temporaries) of `folder` whose file is gone or is another file by
+    // now; those of files that are still there (queued by a live server, or waiting for an unlock pass)
+    // stay. Returns how many went.
     static int RemoveStale(const std::string& folder);
 };

@@ -167,6 +167,11 @@ void JobProcessor::ProcessJobs() {
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
             bool recorded = false;
             JobResult result;
+            std::string problem;
+            if (!DeliveryRecord::Prepare(lockedPath, problem)) {
+                controller_.Errors().WriteErrorLine("The delivery record could not be prepared.",
+                                                    problem.c_str());
+            }
             {
                 // Recorded the moment the output has the document, before anything else can happen.
                 DeliveryNotice notice([&] { recorded = recorded || RecordDelivery(lockedPath); });
@@ -174,6 +179,8 @@ void JobProcessor::ProcessJobs() {
             }
             if (result.outcome == JobOutcome::Printed && !recorded) {
                 RecordDelivery(lockedPath);  // an output that does not tell
+            } else if (result.outcome != JobOutcome::Printed && !recorded) {
+                DeliveryRecord::Remove(lockedPath);  // the prepared record, never delivered
             }
 #ifdef KELVANE_TEST_HOOKS
             // Tests stop the server here, between the delivery and the move, as a crash would.
@@ -257,7 +264,7 @@ void JobProcessor::ProcessJobs() {
 
 bool JobProcessor::RecordDelivery(const std::string& lockedPath) {
     std::string problem;
-    if (DeliveryRecord::Write(lockedPath, problem)) {
+    if (DeliveryRecord::Commit(lockedPath, problem)) {
         return true;
     }
     controller_.Errors().WriteErrorLine(

@@ -59,4 +59,12 @@ TEST(DeliveryRecordTest, HiddenFilesOfOthersAndLongNamesAreHandled) {
     EXPECT_FALSE(DeliveryRecord::Delivered(locked));
     EXPECT_EQ(FilesIn(folder.Path()),
               (std::set<std::string>{".notes.delivered", fs::path(locked).filename().string()}));
+    // Prepared for a delivery that never came, its file gone since: cleared away too.
+    const std::string late = folder / "late_kv@lk_TXT";
+    WriteFile(late);
+    ASSERT_TRUE(DeliveryRecord::Prepare(late, problem)) << problem;
+    EXPECT_FALSE(DeliveryRecord::Delivered(late));
+    fs::remove(late);
+    EXPECT_EQ(DeliveryRecord::RemoveStale(folder.Path()), 1);
+    EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);
 }
