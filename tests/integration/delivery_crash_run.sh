@@ -12,17 +12,8 @@ root=$(mktemp -d /tmp/kelvane-crash.XXXXXX)
 server=
 trap '[ -n "$server" ] && kill -9 "$server" 2>/dev/null; rm -rf "$root"' EXIT
 
-setup_server() {
-  local dir=$1 in=$2 done=$3
-  mkdir -p "$dir/runtime" "$dir/config"
-  chmod 700 "$dir/runtime"
-  cp "$kelvane" "$settings_tool" "$dir/"
-  XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
-    "$dir/$(basename "$settings_tool")" general "ErrorPath=$dir" PollSecs=1 MaxInSpoolers=0 >/dev/null
-  XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
-    "$dir/$(basename "$settings_tool")" add Crash "Path=$in" TxtPrinter=KelvanePDF "TxtMoveDir=$done" \
-    WriteLogEntry=1 >/dev/null
-}
+# shellcheck source=text_server_setup.sh
+source "$(dirname "$0")/text_server_setup.sh"
 
 start_server() {
   local dir=$1
@@ -36,8 +27,8 @@ fail=0
 for restart in same other; do
   in="$root/$restart/in" done="$root/$restart/done"
   mkdir -p "$in" "$done"
-  setup_server "$root/$restart/first" "$in" "$done"
-  setup_server "$root/$restart/second" "$in" "$done"
+  setup_text_server "$root/$restart/first" Crash "$in" "$done"
+  setup_text_server "$root/$restart/second" Crash "$in" "$done"
   for ((i = 1; i <= files; i++)); do printf 'file %d\n' "$i" >"$in/f$i.txt"; done
   touch -d '5 seconds ago' "$in"/*.txt
 

@@ -16,18 +16,8 @@ trap 'for p in "${pids[@]:-}"; do kill -9 "$p" 2>/dev/null; done; rm -rf "$root"
 mkdir -p "$root/in" "$root/done"
 pids=()
 
-setup_server() {
-  local n=$1
-  local dir="$root/server$n"
-  mkdir -p "$dir/runtime" "$dir/config"
-  chmod 700 "$dir/runtime"
-  cp "$kelvane" "$settings_tool" "$dir/"
-  XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
-    "$dir/$(basename "$settings_tool")" general "ErrorPath=$dir" PollSecs=1 MaxInSpoolers=0 >/dev/null
-  XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
-    "$dir/$(basename "$settings_tool")" add Shared "Path=$root/in" TxtPrinter=KelvanePDF "TxtMoveDir=$root/done" \
-    WriteLogEntry=1 >/dev/null
-}
+# shellcheck source=text_server_setup.sh
+source "$(dirname "$0")/text_server_setup.sh"
 
 start_server() {
   local n=$1
@@ -37,7 +27,7 @@ start_server() {
   pids[n]=$!
 }
 
-for ((n = 1; n <= servers; n++)); do setup_server "$n"; done
+for ((n = 1; n <= servers; n++)); do setup_text_server "$root/server$n" Shared "$root/in" "$root/done"; done
 for ((i = 1; i <= files; i++)); do printf 'file %d\n' "$i" >"$root/in/f$i.txt"; done
 touch -d '5 seconds ago' "$root/in"/*.txt
 
