@@ -16,11 +16,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/registry.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"
-#include "settings/settings_file.h"
+#include "support/bench_program_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +36,7 @@ void WriteProgramFolder(const std::string& program) {
     list.Append(setting);
     fs::create_directories(program + "in");
     fs::create_directories(program + "done");
-    SaveSettingsFile(list, SettingsFilePath(program));
-    Registry registry(program + "machine.ini");
-    registry.OpenKey(Controller::kMachineKey, true);
-    registry.WriteString("ErrorPath", program);
-    registry.WriteInteger("PollSecs", 1);
+    SaveBenchProgramFolder(list, program);
 }
 
 }  // namespace

@@ -22,11 +22,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/registry.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"
-#include "settings/settings_file.h"
+#include "support/bench_program_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -53,11 +52,7 @@ void WriteProgramFolder(const std::string& program, int settings) {
         list.Append(setting);
     }
     fs::create_directories(program + "done");
-    SaveSettingsFile(list, SettingsFilePath(program));
-    Registry registry(program + "machine.ini");
-    registry.OpenKey(Controller::kMachineKey, true);
-    registry.WriteString("ErrorPath", program);
-    registry.WriteInteger("PollSecs", 1);
+    SaveBenchProgramFolder(list, program);
 }
 
 }  // namespace

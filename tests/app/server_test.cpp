@@ -100,19 +100,28 @@ bool WaitFor(QProcess& process, QByteArray& seen, const char* text) {
     return seen.contains(text);
 }
 
-}  // namespace
-
-TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
-    Controller controller({folder_, folder_ + "machine.ini", folder_ + "user.ini"});
+// Three TIFF files of the setting Office, locked in `folder` and queued; their queue ids by name.
+std::map<std::string, unsigned long long> QueueLockedTiffs(Controller& controller,
+                                                           const std::string& folder) {
+    std::map<std::string, unsigned long long> ids;
     for (const char* file : {"fax", "letter", "photo"}) {
         QueueRow row;
         row.type = "TIFF";
         row.file = file;
-        row.path = folder_;
+        row.path = folder;
         row.settings = "Office";
         controller.Queue().Append(row);
-        std::ofstream(folder_ + file + "_kv@lk_TIFF") << "locked";
+        ids[file] = controller.Queue().Row(controller.Queue().Count() - 1).id;
+        std::ofstream(folder + file + "_kv@lk_TIFF") << "locked";
     }
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, QueueCommandsOverTheSocketActOnTheRunningQueue) {
+    Controller controller({folder_, folder_ + "machine.ini", folder_ + "user.ini"});
+    QueueLockedTiffs(controller, folder_);
     SingleInstance instance(QString::fromStdString(folder_ + "kelvane.socket"), nullptr, true);
     ASSERT_TRUE(instance.BecomePrimary());
     ServerStatus status(controller, ServiceAccount::Current());
@@ -172,17 +181,7 @@ TEST_F(ServerTest, QueueCommandsDuringAJobAreAppliedBetweenJobs) {
     setting->SetField(SettingsLLEntry::Name, "Office");
     setting->SetField(SettingsLLEntry::Path, folder_.c_str());
     controller.SettingsList().Append(setting);
-    std::map<std::string, unsigned long long> ids;
-    for (const char* file : {"fax", "letter", "photo"}) {
-        QueueRow row;
-        row.type = "TIFF";
-        row.file = file;
-        row.path = folder_;
-        row.settings = "Office";
-        controller.Queue().Append(row);
-        ids[file] = controller.Queue().Row(controller.Queue().Count() - 1).id;
-        std::ofstream(folder_ + file + "_kv@lk_TIFF") << "locked";
-    }
+    std::map<std::string, unsigned long long> ids = QueueLockedTiffs(controller, folder_);
     SingleInstance instance(QString::fromStdString(folder_ + "kelvane.socket"), nullptr, true);
     ASSERT_TRUE(instance.BecomePrimary());
     ServerStatus status(controller, ServiceAccount::Current());

@@ -194,11 +194,7 @@ TEST_F(SettingDialogsTest, OkChecksTheNameAndTheEMailSourceInOrder) {
         Find<QRadioButton>(*dialog, c.specificSource ? "EmlUseSpecificDir" : "EmlUseCollectionDir")
             ->setChecked(true);
         Find<QPushButton>(*dialog, "btnOk")->click();
-        QStringList shown;
-        for (const ShownMessage& m : messages_) {
-            shown << m.text;
-        }
-        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(ShownTexts(), c.expected);
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.expected.isEmpty());
     }
 }
@@ -227,11 +223,7 @@ TEST_F(SettingDialogsTest, OkRefusesAMoveFolderThatIsTheCollectionFolder) {
         Find<FolderEdit>(*dialog, "Path")->setText("/srv/in");
         Find<FolderEdit>(*dialog, "PngMoveDir")->setText(c.moveDir);
         Find<QPushButton>(*dialog, "btnOk")->click();
-        QStringList shown;
-        for (const ShownMessage& m : messages_) {
-            shown << m.text;
-        }
-        EXPECT_EQ(shown, c.expected);
+        EXPECT_EQ(ShownTexts(), c.expected);
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.expected.isEmpty());
     }
 }

@@ -77,6 +77,15 @@ class UiFixture : public ::testing::Test {
                 }};
     }
 
+    // The texts of the messages shown so far, in order.
+    QStringList ShownTexts() const {
+        QStringList texts;
+        for (const ShownMessage& m : messages_) {
+            texts << m.text;
+        }
+        return texts;
+    }
+
     std::vector<std::string> Names(SettingsLL& list) {
         std::vector<std::string> names;
         list.Rewind();
