@@ -181,6 +181,35 @@ TEST_F(PdfDocTest, DefaultAndUnknownNamesPrintOnTheDefaultPrinterWhichStaysTheDe
     }
 }
 
+TEST_F(PdfDocTest, APdfForAStoppedOrRejectingPrinterWaitsAndQueuesNothing) {
+    struct Case {
+        const char* hold;  // the administrator's command that holds the printer back
+        const char* release;
+        WaitReason reason;
+    };
+    const Case cases[] = {
+        {"cupsreject", "cupsaccept", WaitReason::PrinterRejecting},
+        {"cupsdisable", "cupsenable", WaitReason::PrinterStopped},
+    };
+    const std::string file = folder.File("memo_kv@lk_PDF");
+    WritePdf(file, "Memo");
+    const auto admin = [](const char* command) {
+        const std::string line = std::string("PATH=\"$PATH:/usr/sbin:/sbin\" ") + command + " kv-second";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    };
+    for (const Case& c : cases) {
+        const auto before = JobIdsOn("kv-second");
+        admin(c.hold);
+
+        const JobResult result = Print("PDF", "kv-second", file, "/in/memo.pdf");
+
+        admin(c.release);
+        EXPECT_EQ(result.waitReason, c.reason) << c.hold;
+        EXPECT_TRUE(NewJobs("kv-second", before).empty()) << c.hold;
+        EXPECT_TRUE(errors.lines.empty()) << c.hold;
+    }
+}
+
 TEST_F(PdfDocTest, KelvanePdfKeepsACopyInPrintedUnderTheDocumentName) {
     const std::string file = folder.File("scan_kv@lk_PDF");
     WritePdf(file, "Scan");
