@@ -250,7 +250,11 @@ int main(int argc, char** argv) {
             window.ShowAndRaise();
         }
     });
-    window.show();
+    // On the offscreen platform (a service without a display) no one can see the window: it is made, and
+    // shown on a "show" request, but not shown at start, so that it does not paint the queue for every job.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window.show();
+    }
 
     // Under systemd (Type=notify): ready now, and a keep-alive for the watchdog whenever a job ends and
     // from the event loop that runs the passes.

@@ -1,31 +1,18 @@
-// Crc32: one 256-entry table built at compile time, one byte per step.
+// Crc32: zlib's crc32, which works on several bytes per step; a PNG file's chunks are checked whole with it.
 #include "core/crc32.h"
 
-#include <array>
+#include <zlib.h>
 
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
+#include <algorithm>
 
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    crc = ~crc;
-    for (size_t i = 0; i < length; ++i) {
-        crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    const auto* p = static_cast<const Bytef*>(data);
+    // zlib takes at most a uInt of bytes per call.
+    while (length > 0) {
+        const size_t step = std::min<size_t>(length, 1u << 30);
+        crc = static_cast<uint32_t>(::crc32(crc, p, static_cast<uInt>(step)));
+        p += step;
+        length -= step;
     }
-    return ~crc;
+    return crc;
 }

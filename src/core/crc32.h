@@ -1,5 +1,5 @@
-// Crc32: the standard CRC-32 (reflected polynomial 0xEDB88320, as zlib computes it), used to hash the
-// names of the INI reader. Crc32Update continues a running value: start it with 0.
+// Crc32: the standard CRC-32 (reflected polynomial 0xEDB88320, zlib's), used to hash the names of the INI
+// reader and to check the chunks of a PNG file. Crc32Update continues a running value: start it with 0.
 #pragma once
 
 #include <cstddef>

@@ -78,27 +78,49 @@ bool SchedulerReachable() {
     return true;
 }
 
-PrinterReadiness CupsPrinterReadiness(const std::string& printerName) {
-    http_t* http =
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
-    if (http == nullptr) {
-        return PrinterReadiness::SchedulerDown;
+namespace {
+
+PrinterReadiness ReadinessOf(const cups_dest_t& dest) {
+    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+    const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+    if (accepting != nullptr && std::string(accepting) == "false") {
+        return PrinterReadiness::Rejecting;
     }
-    cups_dest_t* dest = cupsGetNamedDest(http, printerName.empty() ? nullptr : printerName.c_str(), nullptr);
-    if (dest == nullptr && !printerName.empty()) {
-        dest = cupsGetNamedDest(http, nullptr, nullptr);  // an unknown name prints on the default
+    if (state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED) {
+        return PrinterReadiness::Stopped;
     }
-    PrinterReadiness readiness = PrinterReadiness::Ready;
-    if (dest != nullptr) {
-        const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-        const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-        if (accepting != nullptr && std::string(accepting) == "false") {
-            readiness = PrinterReadiness::Rejecting;
-        } else if (state != nullptr && std::atoi(state) == IPP_PSTATE_STOPPED) {
-            readiness = PrinterReadiness::Stopped;
+    return PrinterReadiness::Ready;
+}
+
+}  // namespace
+
+CupsDestination FindCupsDestination(const std::string& printerName) {
+    cups_dest_t* dest = nullptr;
+    if (!printerName.empty() && printerName != kBuiltinPdfPrinter) {
+        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
+        // CUPS finds a queue whatever the letter case of the name; "name/instance" finds the queue too.
+        if (dest != nullptr && (dest->instance != nullptr || printerName != dest->name)) {
+            cupsFreeDests(1, dest);
+            dest = nullptr;
         }
-        cupsFreeDests(1, dest);
     }
-    httpClose(http);
-    return readiness;
+    if (dest == nullptr) {
+        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    }
+    CupsDestination found;
+    if (dest == nullptr) {
+        // No default, or no scheduler: only a connection tells the two apart.
+        if (!SchedulerReachable()) {
+            found.readiness = PrinterReadiness::SchedulerDown;
+        }
+        return found;
+    }
+    found.name = dest->name;
+    found.readiness = ReadinessOf(*dest);
+    cupsFreeDests(1, dest);
+    return found;
+}
+
+PrinterReadiness CupsPrinterReadiness(const std::string& printerName) {
+    return FindCupsDestination(printerName).readiness;
 }

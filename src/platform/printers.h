@@ -41,6 +41,19 @@ enum class PrinterReadiness {
     Rejecting,      // the queue does not accept jobs
 };
 
+// What one question to the scheduler says about the destination a job on `printerName` would print on.
+struct CupsDestination {
+    // The destination: `printerName` itself when it is a CUPS queue (compared exactly, letter case
+    // included; instances and a queue with the built-in printer's name do not count), else the default
+    // destination. Empty when there is neither, and when the scheduler cannot be reached.
+    std::string name;
+    PrinterReadiness readiness = PrinterReadiness::Ready;  // Ready when there is no destination at all
+};
+
+// Finds the destination for `printerName` (empty: the default) on this thread's connection to the
+// scheduler: one request for a queue's own name, one or two more for the default.
+CupsDestination FindCupsDestination(const std::string& printerName);
+
 // The readiness of the CUPS destination `printerName`; an empty name, and a name the scheduler does not know,
-// ask about the default destination, as printing on them would use it. One connection to the scheduler.
+// ask about the default destination, as printing on them would use it.
 PrinterReadiness CupsPrinterReadiness(const std::string& printerName);

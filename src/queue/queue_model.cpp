@@ -11,14 +11,15 @@ void QueueModel::Append(QueueRow row) {
     if (row.queuedAt == 0) {
         row.queuedAt = QDateTime::currentMSecsSinceEpoch();
     }
+    QString dateTime = QString::fromStdString(row.Part(QueueRow::DateTime));
     beginInsertRows({}, at, at);
-    rows_.push_back(std::move(row));
+    rows_.push_back({std::move(row), std::move(dateTime)});
     endInsertRows();
 }
 
 int QueueModel::IndexOf(unsigned long long id) const {
     for (int i = 0; i < Count(); ++i) {
-        if (rows_[static_cast<size_t>(i)].id == id) {
+        if (rows_[static_cast<size_t>(i)].row.id == id) {
             return i;
         }
     }
@@ -26,7 +27,7 @@ int QueueModel::IndexOf(unsigned long long id) const {
 }
 
 void QueueModel::SetStatus(int index, const std::string& status) {
-    rows_.at(static_cast<size_t>(index)).status = status;
+    rows_.at(static_cast<size_t>(index)).row.status = status;
     QModelIndex cell = this->index(index, QueueRow::Status);
     emit dataChanged(cell, cell);
 }
@@ -60,8 +61,8 @@ void QueueModel::SortBy(int column, Qt::SortOrder order) {
         int c = (a.*kText[column]).compare(b.*kText[column]);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     };
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const QueueRow& a, const QueueRow& b) {
-        int c = compare(a, b);
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const Entry& a, const Entry& b) {
+        int c = compare(a.row, b.row);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     emit layoutChanged();
@@ -78,6 +79,9 @@ int QueueModel::columnCount(const QModelIndex& parent) const {
 QVariant QueueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Count() || role != Qt::DisplayRole) {
         return {};
+    }
+    if (index.column() == QueueRow::DateTime) {
+        return rows_[static_cast<size_t>(index.row())].dateTime;
     }
     return QString::fromStdString(Row(index.row()).Part(index.column()));
 }
@@ -100,4 +104,14 @@ void QueueModel::sort(int column, Qt::SortOrder order) {
 void QueueModel::SetCaptions(const QStringList& captions) {
     captions_ = captions;
     emit headerDataChanged(Qt::Horizontal, 0, QueueRow::kColumnCount - 1);
+}
+
+void QueueModel::RefreshDates() {
+    if (rows_.empty()) {
+        return;
+    }
+    for (Entry& entry : rows_) {
+        entry.dateTime = QString::fromStdString(entry.row.Part(QueueRow::DateTime));
+    }
+    emit dataChanged(index(0, QueueRow::DateTime), index(Count() - 1, QueueRow::DateTime));
 }

@@ -14,7 +14,7 @@ class QueueModel : public QAbstractTableModel {
 
     void Append(QueueRow row);
     int Count() const { return static_cast<int>(rows_.size()); }
-    const QueueRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    const QueueRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)).row; }
     // The row's current index, or -1 when it was removed.
     int IndexOf(unsigned long long id) const;
     void SetStatus(int index, const std::string& status);
@@ -33,9 +33,17 @@ class QueueModel : public QAbstractTableModel {
 
     // Column captions, set from the translated texts by the window.
     void SetCaptions(const QStringList& captions);
+    // Makes the date/time texts again in the locale now in force, after the language changed.
+    void RefreshDates();
 
   private:
-    std::vector<QueueRow> rows_;
+    // A row with its date/time text as shown, made once: formatting a date asks the time zone every time,
+    // and a view asks for every visible row whenever it measures or paints.
+    struct Entry {
+        QueueRow row;
+        QString dateTime;
+    };
+    std::vector<Entry> rows_;
     unsigned long long nextId_ = 1;
     QStringList captions_{"Type", "File", "Path", "Settings", "Status", "Date / time"};
 };

@@ -129,12 +129,14 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     addAction(help);
 
     UseLanguageForDates(controller_.SettingsDialogValues().language);
+    controller_.Queue().RefreshDates();  // rows queued at start were dated before the language was known
     TranslateCaptions();
     RestoreState();
 
     settingsDialog_ = new SettingsDialog(controller_, this);
     connect(settingsDialog_, &SettingsDialog::languageChanged, this, [this] {
         UseLanguageForDates(controller_.SettingsDialogValues().language);
+        controller_.Queue().RefreshDates();
         TranslateCaptions();
     });
     imgPreview_ = new ImagePreview(controller_.StorageLocations().userHive, this);
@@ -182,14 +184,26 @@ void MainWindow::BuildQueueView() {
     // view is set up and would let the Settings column sort.
     connect(header, &QHeaderView::sectionClicked, this, &MainWindow::pzlCurrentColumnClick);
     // Columns grow to show what new rows hold (a long file or folder name), never below the designed width.
-    connect(&controller_.Queue(), &QAbstractItemModel::rowsInserted, this, [this] {
-        QHeaderView* view = pzlCurrent_->header();
-        for (int column = 0; column < QueueRow::kColumnCount; ++column) {
-            int before = view->sectionSize(column);
-            pzlCurrent_->resizeColumnToContents(column);
-            view->resizeSection(column, std::max({before, kColumnWidths[column], view->sectionSize(column)}));
-        }
-    });
+    // Only the new rows are measured: the rows already there were measured when they came, and measuring
+    // every row on every insert made a burst of files cost the square of its length.
+    connect(&controller_.Queue(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) {
+                QHeaderView* view = pzlCurrent_->header();
+                const QAbstractItemModel& model = controller_.Queue();
+                for (int column = 0; column < QueueRow::kColumnCount; ++column) {
+                    int wanted = std::max(view->sectionSize(column), kColumnWidths[column]);
+                    if (!view->isHidden()) {
+                        wanted = std::max(wanted, view->sectionSizeHint(column));
+                    }
+                    for (int row = first; row <= last; ++row) {
+                        wanted = std::max(
+                            wanted, pzlCurrent_->sizeHintForIndex(model.index(row, column, parent)).width());
+                    }
+                    if (wanted != view->sectionSize(column)) {
+                        view->resizeSection(column, wanted);
+                    }
+                }
+            });
 }
 
 void MainWindow::BuildPanel() {

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -15,6 +17,7 @@
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,12 +54,16 @@ class MainWindowTest : public ::testing::Test {
     std::string Folder() const { return program_ + "/in"; }
     std::string UserHive() const { return program_ + "/user.ini"; }
 
-    // A controller on the temporary program folder, started as the server starts it, and its window.
-    MainWindow& Open() {
+    // A controller on the temporary program folder, started as the server starts it, and its window;
+    // `beforeWindow` runs in between.
+    MainWindow& Open(const std::function<void()>& beforeWindow = {}) {
         window_.reset();
         controller_ = std::make_unique<Controller>(
             Controller::Locations{program_ + "/", program_ + "/machine.ini", UserHive()});
         controller_->Start();
+        if (beforeWindow) {
+            beforeWindow();
+        }
         window_ = std::make_unique<MainWindow>(*controller_);
         window_->SetPrompts({[this](const QString& caption, const QString& text, QMessageBox::Icon icon) {
                                  messages_.push_back({caption, text, icon});
@@ -203,7 +210,16 @@ TEST_F(MainWindowTest, CaptionsComeFromTheLanguageFile) {
         machine.WriteInteger("MaxInSpoolers", 0);
         machine.WriteString("Language", "German");
     }
-    MainWindow& window = Open();
+    // A row queued before the window knew the language (at start) shows its date in that language.
+    QLocale::setDefault(QLocale(QLocale::English));
+    const std::time_t modified = 1'700'000'000;
+    MainWindow& window = Open([&] { Queue("TIFF", "a", modified); });
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(modified);
+    const QLocale german(QLocale::German);
+    EXPECT_EQ(controller_->Queue().data(controller_->Queue().index(0, QueueRow::DateTime)).toString(),
+              german.toString(local.date(), QLocale::ShortFormat) + ' ' +
+                  german.toString(local.time(), QLocale::LongFormat));
+    QLocale::setDefault(QLocale::system());
     EXPECT_EQ(window.windowTitle(), "Kelvane Pro.");
     EXPECT_EQ(window.findChild<QPushButton*>("btnPause")->text(), "Anhalten");
     EXPECT_EQ(window.findChild<QPushButton*>("btnResume")->text(), "&Resume File");
@@ -254,6 +270,26 @@ TEST_F(MainWindowTest, HeaderClicksSortTheQueueAndStoreTheSortState) {
     QHeaderView* again = reopened.findChild<QTreeView*>("pzlCurrent")->header();
     EXPECT_EQ(again->sortIndicatorSection(), 0);
     EXPECT_EQ(again->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(MainWindowTest, ColumnsGrowForALongNewNameAndNeverShrink) {
+    Open();
+    QTreeView* view = window_->findChild<QTreeView*>("pzlCurrent");
+    QHeaderView* header = view->header();
+    const int designed = header->sectionSize(QueueRow::File);
+    Queue("PNG", "a", 100);
+    EXPECT_EQ(header->sectionSize(QueueRow::File), designed);  // a short name fits the designed width
+    const int type = header->sectionSize(QueueRow::Type);
+
+    const std::string longName(80, 'w');
+    Queue("PNG", longName, 200);
+    const int grown = header->sectionSize(QueueRow::File);
+    EXPECT_GE(grown, view->fontMetrics().horizontalAdvance(QString::fromStdString(longName)));
+    EXPECT_EQ(header->sectionSize(QueueRow::Type), type);  // other columns keep their width
+
+    Queue("PNG", "b", 300);
+    controller_->Queue().Remove(1);
+    EXPECT_EQ(header->sectionSize(QueueRow::File), grown);
 }
 
 TEST_F(MainWindowTest, CheckBoxesDriveTheControllerAndPersistPerUser) {

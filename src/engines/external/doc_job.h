@@ -1,5 +1,6 @@
 // DOC files are printed through the word processor: LibreOffice converts the document to PDF, and that PDF
-// is printed as a PDF job is (lp on the setting's printer, or a copy for KelvanePDF). See doc/printing.md.
+// is printed as a PDF job is (one CUPS job on the setting's printer, or a copy for KelvanePDF). See
+// doc/printing.md.
 #pragma once
 
 #include <string>

@@ -145,11 +145,8 @@ const EngineEntry kEngines[] = {
 };
 
 // A CUPS printer that cannot take the job now makes it wait before anything is drawn or converted.
-void CheckPrinterReady(const std::string& printerSetting) {
-    if (!PrintOutput::NeedsScheduler(printerSetting)) {
-        return;
-    }
-    switch (CupsPrinterReadiness(printerSetting == "default" ? std::string() : printerSetting)) {
+void CheckPrinterReady(const PrinterChoice& choice) {
+    switch (choice.readiness) {
         case PrinterReadiness::Ready:
             return;
         case PrinterReadiness::SchedulerDown:
@@ -195,7 +192,10 @@ JobResult PrintQueuedFile(EngineContext& context, const FileType& type, Settings
     const EngineJob job{context, setting, type, lockedPath, displayPath};
     const CupsJobUser user(context.jobUser);
     try {
-        CheckPrinterReady(TextField(setting, type.printer));
+        // The one question to the scheduler before the job; the set-up and the engines reuse its answer.
+        const PrinterChoice choice = ChoosePrinter(TextField(setting, type.printer));
+        const ChosenForJob chosen(choice);
+        CheckPrinterReady(choice);
         if (entry->printerSetup) {
             SetUpPrinter(job);
             PrinterOf(context).ForgetDeliveries();

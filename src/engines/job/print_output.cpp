@@ -12,10 +12,8 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <vector>
 
 #include "engines/job/delivery_notice.h"
@@ -23,12 +21,9 @@
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/print_file_cleanup.h"
 #include "engines/job/printer_error.h"
-#include "platform/external_program.h"
 #include "platform/printers.h"
 
 namespace {
-
-constexpr int kLpTimeLimitMs = 30000;
 
 // A fresh empty file from a mkstemp pattern, held locked through `lock` until the document is over (see
 // print_file_cleanup.h). The name has no ".pdf" suffix on purpose: giving QPrinter such a name would
@@ -49,19 +44,6 @@ bool SameSize(const std::string& a, const std::string& b) {
     struct stat second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_size == second.st_size;
-}
-
-// lp's own words, on one line.
-std::string OneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
 }
 
 // The user the process runs as, by name; empty when it has none.
@@ -86,17 +68,6 @@ bool RefusedTheUser() {
     const ipp_status_t status = cupsLastError();
     return status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
            status == IPP_STATUS_ERROR_NOT_AUTHENTICATED;
-}
-
-// The destination and job id in lp's "request id is NAME-ID (N file(s))"; nothing when lp said otherwise.
-void RequestOf(const std::string& lpOutput, Delivery& delivery) {
-    static const std::regex request(R"(request id is (\S+)-([0-9]+) \()");
-    std::smatch match;
-    if (std::regex_search(lpOutput, match, request)) {
-        delivery.printer = match[1];
-        const std::string id = match[2];
-        std::from_chars(id.data(), id.data() + id.size(), delivery.jobId);
-    }
 }
 
 // Hands `file` to the CUPS queue `name` as one job in a single Print-Job request; the CUPS job id, 0 when
@@ -127,6 +98,32 @@ int SubmitJob(const std::string& name, const std::string& file, const std::strin
     if (jobId == 0 && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
         return cupsPrintFile2(CUPS_HTTP_DEFAULT, name.c_str(), file.c_str(), title.c_str(), optionCount,
                               options);
+    }
+    return jobId;
+}
+
+// SubmitJob in the job user's name (CupsJobUser), and again in the process's own when the scheduler's
+// policy does not let the service submit in the file owner's name. Returns the CUPS job id. Throws
+// PrinterWaiting when the queue or its scheduler went away since the job started (not the document's
+// fault), PrinterError with the scheduler's message otherwise.
+int SubmitInJobUsersName(const std::string& name, const std::string& file, const std::string& title,
+                         int optionCount, cups_option_t* options) {
+    int jobId = SubmitJob(name, file, title, optionCount, options);
+    if (jobId == 0 && RefusedTheUser() && InOtherUsersName()) {
+        const std::string owner = cupsUser();
+        cupsSetUser(nullptr);
+        jobId = SubmitJob(name, file, title, optionCount, options);
+        cupsSetUser(owner.c_str());
+    }
+    if (jobId == 0) {
+        const std::string message = cupsLastErrorString();
+        if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+            throw PrinterWaiting(WaitReason::PrinterRejecting, message);
+        }
+        if (!SchedulerReachable()) {
+            throw PrinterWaiting(WaitReason::SchedulerDown, message);
+        }
+        throw PrinterError(message);
     }
     return jobId;
 }
@@ -201,7 +198,7 @@ class PdfFolderOutput : public PrintOutput {
     }
 };
 
-// A CUPS destination; an empty name stands for lp's default (PDF files only).
+// A CUPS queue.
 class CupsOutput : public PrintOutput {
   public:
     explicit CupsOutput(std::string name) : name_(std::move(name)) {}
@@ -210,8 +207,12 @@ class CupsOutput : public PrintOutput {
 
     void Configure(QPrinter& device) const override {
         // Switches from PDF output back to CUPS; a name Qt does not know leaves the device as it was, and
-        // the job still goes to that name.
-        device.setPrinterName(QString::fromStdString(name_));
+        // the job still goes to that name. Naming the printer it already has is left out: Qt would look
+        // the printer up again.
+        const QString name = QString::fromStdString(name_);
+        if (device.outputFormat() != QPrinter::NativeFormat || device.printerName() != name) {
+            device.setPrinterName(name);
+        }
     }
 
     std::string NewDrawingFile(const std::string&, int& lock) const override {
@@ -231,26 +232,14 @@ class CupsOutput : public PrintOutput {
         optionCount =
             cupsAddOption("print-color-mode", device.colorMode() == QPrinter::Color ? "color" : "monochrome",
                           optionCount, &options);
-        int jobId = SubmitJob(name_, drawn, title, optionCount, options);
-        if (jobId == 0 && RefusedTheUser() && InOtherUsersName()) {
-            // The scheduler's policy does not let the service submit in the file owner's name.
-            const std::string owner = cupsUser();
-            cupsSetUser(nullptr);
-            jobId = SubmitJob(name_, drawn, title, optionCount, options);
-            cupsSetUser(owner.c_str());
+        int jobId = 0;
+        try {
+            jobId = SubmitInJobUsersName(name_, drawn, title, optionCount, options);
+        } catch (...) {
+            cupsFreeOptions(optionCount, options);
+            throw;
         }
         cupsFreeOptions(optionCount, options);
-        if (jobId == 0) {
-            // The queue or its scheduler went away since the job started: not the document's fault.
-            const std::string message = cupsLastErrorString();
-            if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
-                throw PrinterWaiting(WaitReason::PrinterRejecting, message);
-            }
-            if (!SchedulerReachable()) {
-                throw PrinterWaiting(WaitReason::SchedulerDown, message);
-            }
-            throw PrinterError(message);
-        }
         DeliveryNotice::Delivered();
         Delivery delivery;
         delivery.printer = name_;
@@ -266,57 +255,20 @@ class CupsOutput : public PrintOutput {
 
     Delivery DeliverPdfFile(const std::string& pdf, const std::string& title,
                             const std::string&) const override {
-        // lp takes an empty or cut file without a word, and the printer prints nothing. A file that is not
-        // there at all is lp's to report, in its own words.
+        // The scheduler would take an empty or cut file without a word, and the printer print nothing;
+        // a file that cannot be read at all would be reported as a queue it does not know.
+        if (::access(pdf.c_str(), R_OK) != 0) {
+            throw PrinterError("Unable to read the file: " + std::string(std::strerror(errno)));
+        }
         Delivery delivery;
-        if (::access(pdf.c_str(), F_OK) == 0) {
-            delivery.pages = CheckedPdfPages(pdf, PdfCheck::Dropped);
-        }
-        const ExternalProgram::Result result = RunLp(pdf, title);
-        if (!result.started) {
-            throw PrinterError("Unable to start lp: " + OneLine(result.output));
-        }
-        if (result.timedOut) {
-            throw PrinterError("lp did not finish within " + std::to_string(kLpTimeLimitMs / 1000) +
-                               " seconds");
-        }
-        if (result.exitCode != 0) {
-            const std::string message = OneLine(result.output);
-            if (!SchedulerReachable()) {
-                throw PrinterWaiting(WaitReason::SchedulerDown, message);
-            }
-            throw PrinterError(message.empty() ? "lp failed with exit code " + std::to_string(result.exitCode)
-                                               : message);
-        }
+        delivery.pages = CheckedPdfPages(pdf, PdfCheck::Dropped);
+        delivery.jobId = SubmitInJobUsersName(name_, pdf, title, 0, nullptr);
+        delivery.printer = name_;
         DeliveryNotice::Delivered();
-        RequestOf(result.output, delivery);
-        if (delivery.printer.empty()) {
-            delivery.printer = name_;
-        }
         return delivery;
     }
 
   private:
-    // lp on `pdf`, in the job user's name when that is not the process's own, and in the process's own
-    // when lp failed in the other.
-    ExternalProgram::Result RunLp(const std::string& pdf, const std::string& title) const {
-        std::vector<std::string> arguments{"lp", "-t", title};
-        if (!name_.empty()) {
-            arguments.insert(arguments.end(), {"-d", name_});
-        }
-        // After "--" lp takes every argument as a file, even one that starts with "-".
-        arguments.insert(arguments.end(), {"--", pdf});
-        if (InOtherUsersName()) {
-            std::vector<std::string> asUser = arguments;
-            asUser.insert(asUser.begin() + 1, {"-U", cupsUser()});
-            ExternalProgram::Result result = ExternalProgram::Run(asUser, kLpTimeLimitMs);
-            if (!result.started || result.timedOut || result.exitCode == 0 || !SchedulerReachable()) {
-                return result;
-            }
-        }
-        return ExternalProgram::Run(arguments, kLpTimeLimitMs);
-    }
-
     std::string name_;
 };
 
@@ -341,11 +293,4 @@ std::unique_ptr<PrintOutput> PrintOutput::Named(const std::string& printerName) 
         return std::make_unique<PdfFolderOutput>();
     }
     return std::make_unique<CupsOutput>(printerName);
-}
-
-std::unique_ptr<PrintOutput> PrintOutput::ForPdfFile(const std::string& installedName) {
-    if (installedName.empty() && DefaultPrinterName() == kBuiltinPdfPrinter) {
-        return std::make_unique<PdfFolderOutput>();
-    }
-    return Named(installedName);
 }

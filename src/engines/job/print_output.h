@@ -1,5 +1,5 @@
 // Where a finished document goes: the two kinds of output the printer object prints to. A CUPS destination
-// gets a drawn document as one job (one IPP Print-Job request) and a PDF file through lp; the built-in
+// gets a drawn document, and a PDF file as it stands, as one job (one IPP Print-Job request); the built-in
 // "KelvanePDF" printer keeps both as files in the program folder's printed/, named after the document title.
 //
 // Both kinds are told apart here and nowhere else: the printer object, the PDF and DOC jobs and the
@@ -13,7 +13,7 @@ class QPrinter;
 
 // What a delivered document became.
 struct Delivery {
-    std::string printer;  // the printer it went to, by name; lp's default resolved when lp chose it
+    std::string printer;  // the printer it went to, by name
     int jobId = 0;        // the CUPS job id; 0 for the built-in printer
     int pages = 0;
     std::string pdfFile;  // the file the built-in printer wrote; empty for CUPS
@@ -49,11 +49,6 @@ class PrintOutput {
     // The output for a printer name as the printer object resolved it (never empty). The built-in printer's
     // name gives the file output, any other name a CUPS destination.
     static std::unique_ptr<PrintOutput> Named(const std::string& printerName);
-    // The output lp prints a PDF file on: `installedName` when not empty, else the system default printer,
-    // which may be the built-in one. An empty name reaches lp as no destination at all, so that lp's own
-    // default applies.
-    static std::unique_ptr<PrintOutput> ForPdfFile(const std::string& installedName);
-
     // Whether printing on the printer a setting names ("default" included) goes through the CUPS scheduler.
     static bool NeedsScheduler(const std::string& printerSetting) {
         return !Named(printerSetting)->KeepsFiles();

@@ -19,18 +19,44 @@ std::string CurrentMessage() {
     }
 }
 
+thread_local const PrinterChoice* jobChoice = nullptr;
+
 }  // namespace
 
-void SelectPtr(Printer& printer, const std::string& name) {
-    if (name != "default") {
-        for (const std::string& installed : printer.Printers()) {
-            if (installed == name) {
-                printer.Select(installed);
-                return;
-            }
-        }
+PrinterChoice ChoosePrinter(const std::string& setting) {
+    if (jobChoice != nullptr && jobChoice->setting == setting) {
+        return *jobChoice;
     }
-    printer.Select(std::string());
+    PrinterChoice choice;
+    choice.setting = setting;
+    if (setting == kBuiltinPdfPrinter) {
+        choice.printer = kBuiltinPdfPrinter;
+        return choice;
+    }
+    const bool byDefault = setting == "default";
+    const CupsDestination destination = FindCupsDestination(byDefault ? std::string() : setting);
+    choice.readiness = destination.readiness;
+    if (destination.readiness == PrinterReadiness::SchedulerDown) {
+        // Never the built-in printer in place of a CUPS one: the job goes, or waits, for the scheduler.
+        choice.printer = byDefault ? std::string() : setting;
+    } else {
+        choice.printer = destination.name.empty() ? kBuiltinPdfPrinter : destination.name;
+    }
+    return choice;
+}
+
+ChosenForJob::ChosenForJob(const PrinterChoice& choice) : saved_(jobChoice) {
+    jobChoice = &choice;
+}
+
+ChosenForJob::~ChosenForJob() {
+    jobChoice = saved_;
+}
+
+void SelectPtr(Printer& printer, const std::string& name) {
+    const PrinterChoice choice = ChoosePrinter(name);
+    // Without a scheduler the printer object keeps what Select makes of an empty name.
+    printer.Select(choice.readiness == PrinterReadiness::SchedulerDown ? std::string() : choice.printer);
 }
 
 void SetPtr(Printer& printer, ErrorReporter& errors, const std::string& name, int orientation, int widthMm,

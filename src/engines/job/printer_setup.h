@@ -7,9 +7,34 @@
 
 #include "core/error_reporter.h"
 #include "engines/job/printer.h"
+#include "platform/printers.h"
 
-// "default", and any name that is not installed (compared exactly, letter case included), select the system
-// default printer. Reports nothing.
+// The printer a setting's name selects, and whether it can take a job now, from one question to the
+// scheduler (none for the built-in printer). "default", and any name that is not installed (compared
+// exactly, letter case included), choose the system default printer.
+struct PrinterChoice {
+    std::string setting;  // the name as the setting has it
+    // The printer selected: a CUPS queue, or kBuiltinPdfPrinter (named, or the default when CUPS has
+    // none). When the scheduler cannot be reached: the setting's name, or empty for "default".
+    std::string printer;
+    PrinterReadiness readiness = PrinterReadiness::Ready;
+};
+PrinterChoice ChoosePrinter(const std::string& setting);
+
+// While it lives, ChoosePrinter on this thread answers `choice.setting` with `choice` instead of asking
+// the scheduler again, so that one question serves every step of a job.
+class ChosenForJob {
+  public:
+    explicit ChosenForJob(const PrinterChoice& choice);
+    ~ChosenForJob();
+    ChosenForJob(const ChosenForJob&) = delete;
+    ChosenForJob& operator=(const ChosenForJob&) = delete;
+
+  private:
+    const PrinterChoice* saved_;
+};
+
+// Selects the printer ChoosePrinter chooses for `name`. Reports nothing.
 void SelectPtr(Printer& printer, const std::string& name);
 
 // SelectPtr, saves the device settings into printer.Saved(), then sets the orientation (non-zero:

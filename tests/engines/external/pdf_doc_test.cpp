@@ -1,4 +1,4 @@
-// PDF and DOC jobs through the private CUPS scheduler of scripts/test-spooler: lp queues the file itself
+// PDF and DOC jobs through the private CUPS scheduler of scripts/test-spooler: the file itself is queued
 // with the document title on the setting's printer (the scheduler's default for "default" and unknown
 // names, which stays the default), KelvanePDF keeps a copy in printed/, and a DOC file is converted by
 // LibreOffice and printed as a PDF. Jobs go to the holding printer "kv-held" so that their documents stay in
@@ -143,7 +143,7 @@ TEST_F(PdfDocTest, APdfIsOneJobWithTheTitleAndTheFilesOwnBytes) {
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST_F(PdfDocTest, LpSubmitsTheJobInTheNameOfTheJobUser) {
+TEST_F(PdfDocTest, APdfJobIsSubmittedInTheNameOfTheJobUser) {
     const std::string file = folder.File("memo_kv@lk_PDF");
     WritePdf(file, "Memo");
     const auto before = JobIdsOn(kHeld);
@@ -172,12 +172,41 @@ TEST_F(PdfDocTest, DefaultAndUnknownNamesPrintOnTheDefaultPrinterWhichStaysTheDe
         EXPECT_TRUE(errors.lines.empty()) << name;
         const std::vector<int> jobs = NewJobs(kDefault, beforeDefault);
         ASSERT_EQ(jobs.size(), 1u) << name;
-        // lp chose the printer; the result names it.
+        // The default was chosen; the result names it.
         EXPECT_EQ(result.printer, kDefault) << name;
         EXPECT_EQ(result.cupsJob, jobs[0]) << name;
         EXPECT_EQ(TitleOf(jobs[0]), std::string("DavodavOvi: /in/") + name + ".pdf");
         EXPECT_TRUE(NewJobs(kHeld, beforeHeld).empty()) << name;
         EXPECT_EQ(DefaultPrinterName(), defaultBefore) << name;
+    }
+}
+
+TEST_F(PdfDocTest, APdfForAStoppedOrRejectingPrinterWaitsAndQueuesNothing) {
+    struct Case {
+        const char* hold;  // the administrator's command that holds the printer back
+        const char* release;
+        WaitReason reason;
+    };
+    const Case cases[] = {
+        {"cupsreject", "cupsaccept", WaitReason::PrinterRejecting},
+        {"cupsdisable", "cupsenable", WaitReason::PrinterStopped},
+    };
+    const std::string file = folder.File("memo_kv@lk_PDF");
+    WritePdf(file, "Memo");
+    const auto admin = [](const char* command) {
+        const std::string line = std::string("PATH=\"$PATH:/usr/sbin:/sbin\" ") + command + " kv-second";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    };
+    for (const Case& c : cases) {
+        const auto before = JobIdsOn("kv-second");
+        admin(c.hold);
+
+        const JobResult result = Print("PDF", "kv-second", file, "/in/memo.pdf");
+
+        admin(c.release);
+        EXPECT_EQ(result.waitReason, c.reason) << c.hold;
+        EXPECT_TRUE(NewJobs("kv-second", before).empty()) << c.hold;
+        EXPECT_TRUE(errors.lines.empty()) << c.hold;
     }
 }
 
@@ -200,13 +229,16 @@ TEST_F(PdfDocTest, KelvanePdfKeepsACopyInPrintedUnderTheDocumentName) {
     EXPECT_TRUE(NewJobs(kDefault, beforeDefault).empty());
 }
 
-TEST_F(PdfDocTest, AFileLpCannotPrintIsAnErrorLineWithLpsMessageAndTheLockedPath) {
+TEST_F(PdfDocTest, AFileThatCannotBeReadIsAnErrorLineWithTheReasonAndTheLockedPath) {
     const std::string file = folder.File("gone_kv@lk_PDF");  // never written
+    const auto before = JobIdsOn(kHeld);
 
-    Print("PDF", kHeld, file, "/in/gone.pdf");
+    const JobResult result = Print("PDF", kHeld, file, "/in/gone.pdf");
 
+    EXPECT_FALSE(result.IsPrinted());
+    EXPECT_TRUE(NewJobs(kHeld, before).empty());
     ASSERT_EQ(errors.lines.size(), 1u);
-    EXPECT_NE(errors.lines[0].find("lp:"), std::string::npos) << errors.lines[0];
+    EXPECT_NE(errors.lines[0].find("No such file or directory"), std::string::npos) << errors.lines[0];
     EXPECT_EQ(errors.lines[0].substr(errors.lines[0].size() - file.size() - 2), "(" + file + ")");
 }
 
