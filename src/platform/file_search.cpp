@@ -1,5 +1,6 @@
 #include "platform/file_search.h"
 
+#include "core/lock_marker.h"
 #include "platform/file_mask.h"
 #include "platform/open_writers.h"
 #include "platform/write_lease.h"
@@ -78,7 +79,7 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
     const FileMask compiled(mask);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.empty() || name[0] == '.') {
+        if (name.empty() || name[0] == '.' || (options.leaveOutLocked && CarriesLockMarker(entry->d_name))) {
             continue;
         }
         // The entry's type, where the file system gives it, spares folders and devices a look.

@@ -23,6 +23,9 @@ struct FileSearchOptions {
     // When given, counts the files that matched but were left out for their age or an open writer, so that
     // the caller knows to look again.
     int* heldBack = nullptr;
+    // Names that carry the lock marker (files already queued) are passed by without a look: a folder in
+    // the middle of a burst holds hundreds of them.
+    bool leaveOutLocked = false;
     // When given, receives the names the mask takes that are neither regular files nor links to one
     // (folders, pipes, devices, links that lead nowhere), so that the caller can say why they stay.
     std::vector<std::string>* passedOver = nullptr;

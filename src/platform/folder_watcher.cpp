@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/lock_marker.h"
+
 namespace {
 
 // Types <linux/magic.h> may not name on every kernel version.
@@ -88,6 +90,10 @@ bool FolderWatcher::SetFolders(const std::vector<std::string>& folders) {
     return allWatched_;
 }
 
+bool FolderWatcher::Collectable(const char* name) {
+    return name[0] != '.' && !CarriesLockMarker(name);
+}
+
 bool FolderWatcher::TakeChanged() {
     const bool changed = changed_;
     changed_ = false;
@@ -102,7 +108,7 @@ std::map<std::pair<dev_t, ino_t>, std::string> FolderWatcher::TakeClosed() {
 
 void FolderWatcher::ReadEvents() {
     alignas(inotify_event) char buffer[16384];
-    bool any = false;
+    bool any = false;  // an event that may concern a file a pass collects
     for (;;) {
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);
         if (got <= 0) {
@@ -111,9 +117,9 @@ void FolderWatcher::ReadEvents() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            any = true;
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                continue;  // events were lost: a pass over everything finds what they said
+                any = true;  // events were lost: a pass over everything finds what they said
+                continue;
             }
             const auto folder = folders_.find(event->wd);
             if (folder == folders_.end()) {
@@ -122,6 +128,10 @@ void FolderWatcher::ReadEvents() {
             if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0) {
                 // The folder is gone or elsewhere: the poll takes over for it.
                 allWatched_ = false;
+                any = true;
+                continue;
+            }
+            if (event->len > 0 && !Collectable(event->name)) {
                 continue;
             }
             struct stat st {};
@@ -129,6 +139,7 @@ void FolderWatcher::ReadEvents() {
             if ((event->mask & IN_CLOSE_WRITE) != 0 && event->len > 0 && ::stat(path.c_str(), &st) == 0) {
                 closed_[{st.st_dev, st.st_ino}] = path;
             }
+            any = true;
         }
     }
     if (any) {

@@ -32,8 +32,12 @@ class FolderWatcher : public QObject {
     bool SetFolders(const std::vector<std::string>& folders);
     bool AllWatched() const { return allWatched_; }
 
-    // True when a watched folder saw a file arrive or close since the last call (or events were lost);
-    // clears it.
+    // Whether a file of this name can be collected: hidden names and locked names (the server's own
+    // renames and delivery records) are never taken, so their events wake no pass.
+    static bool Collectable(const char* name);
+
+    // True when a watched folder saw a collectable file arrive or close since the last call (or events
+    // were lost, or a folder went away); clears it.
     bool TakeChanged();
     // The files (st_dev, st_ino) closed after writing since the last call, each with its path as the
     // folder was given and the name the event carried.

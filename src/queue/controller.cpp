@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "core/dyn_string.h"
 #include "engines/job/job_events.h"
@@ -253,12 +255,12 @@ int Controller::SpoolerTotal() {
     return total;
 }
 
-void Controller::MonitorFolders(bool unlockPass) {
+void Controller::MonitorFolders(bool unlockPass, size_t claimLimit) {
     if (unlockPass) {
         monitor_.MonitorFolders(true);
         return;
     }
-    monitor_.MonitorFolders(false);
+    monitor_.MonitorFolders(false, claimLimit);
 }
 
 void Controller::ProcessJobs() {
@@ -270,20 +272,42 @@ void Controller::ProcessJobs() {
 void Controller::BetweenJobs() {
     // Until nothing is left to do, but never long: an accepted connection needs a second turn to be read.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Collection between two jobs of a processing pass (the pass goes on through what it queues), not
+    // before its first: a pass starts right after the collection that queued its first job. Not while a
+    // reload waits for the pass to end, nor when collecting is switched off.
+    const bool firstJob = std::exchange(beforeFirstJob_, false);
+    if (!firstJob && (changedDuringPass_ || monitor_.Unfinished()) && processingBusy_ && !monitoringBusy_ &&
+        !engineBusy_ && !reloadPending_ && !chkStopCollecting_ && timers_.Active()) {
+        changedDuringPass_ = false;
+        CollectIfDue();
+    }
 }
 
 void Controller::tmrMonitorFoldersTimer() {
     if (reloadPending_ && !PassRunning()) {
         ReloadNow();
     }
-    if (chkStopCollecting_ || PassRunning()) {
+    if (chkStopCollecting_) {
         return;
     }
+    if (PassRunning()) {
+        changedDuringPass_ = true;  // looked at between two jobs, or once the pass ends
+        return;
+    }
+    if (CollectIfDue() > 0) {
+        // What a pass queued is printed now, not at the next tick of the processing timer.
+        QTimer::singleShot(0, this, [this] { tmrProcessJobsTimer(); });
+    }
+    CollectChangesMissedDuringPass();
+}
+
+int Controller::CollectIfDue() {
     // With every folder watched, an idle tick costs nothing: a pass runs when a folder changed or the last
     // pass left a file for later.
     const bool changed = watcher_.TakeChanged();
-    if (watching_ && watcher_.AllWatched() && !changed && !passWanted_ && monitor_.HeldBack() == 0) {
-        return;
+    if (watching_ && watcher_.AllWatched() && !changed && !passWanted_ && monitor_.HeldBack() == 0 &&
+        !monitor_.Unfinished()) {
+        return 0;
     }
     passWanted_ = false;
     monitor_.SetClosedFiles(watcher_.TakeClosed());
@@ -292,21 +316,18 @@ void Controller::tmrMonitorFoldersTimer() {
         BusyFlag busy(monitoringBusy_);
         ShowStatus(Translate("frmMain", "txtMonitoringFolders", "Monitoring folders.."));
         try {
-            MonitorFolders(false);
+            MonitorFolders(false, claimLimit_);
         } catch (...) {
             timers_.SetActive(true);
             ReportEscaped("collection pass");
         }
     }
-    if (queue_.rowCount() > queued) {
-        // What a pass queued is printed now, not at the next tick of the processing timer.
-        QTimer::singleShot(0, this, [this] { tmrProcessJobsTimer(); });
-    }
-    CollectChangesMissedDuringPass();
+    claimLimit_ = monitor_.Unfinished() ? std::min<size_t>(claimLimit_ * 2, 1U << 20) : 1;
+    return queue_.rowCount() - queued;
 }
 
 void Controller::CollectChangesMissedDuringPass() {
-    if (!changedDuringPass_) {
+    if (!changedDuringPass_ && !monitor_.Unfinished()) {
         return;
     }
     changedDuringPass_ = false;
@@ -350,11 +371,13 @@ void Controller::tmrProcessJobsTimer() {
         // An empty queue is a pass with nothing to show: the idle status bar is not redrawn every tick.
         ShowStatus(Translate("frmMain", "txtProcessingJobs", "Processing jobs.."));
     }
+    beforeFirstJob_ = true;
     try {
         ProcessJobs();
     } catch (...) {
         ReportEscaped("processing pass");
     }
+    beforeFirstJob_ = false;
     CollectChangesMissedDuringPass();
 }
 

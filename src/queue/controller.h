@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,12 +62,15 @@ class Controller : public QObject {
     void LoadSettings();
     void SaveSettings();
 
-    void MonitorFolders(bool unlockPass);
+    // A collection pass queues at most `claimLimit` files per setting (queue/folder_monitor.h).
+    void MonitorFolders(bool unlockPass, size_t claimLimit = SIZE_MAX);
     void ProcessJobs();
     // Called by job processing between two jobs, and only there: runs the whole event loop once, so that
     // the window's actions, the queue socket and the web console are served while a long pass goes on.
     // Inside a job the engines let only repaints and timers through (engines/job/job_events.h), so a
-    // remove, pause or switch that arrives during a job is applied here, after it.
+    // remove, pause or switch that arrives during a job is applied here, after it. Then, when a folder
+    // changed or a tick came during the pass, or the last collection pass stopped at its limit, a
+    // collection pass runs, so that files arriving during a long pass are queued while it goes on.
     void BetweenJobs();
     // Jobs waiting in the spoolers of all installed printers; a printer that cannot be counted adds nothing.
     int SpoolerTotal();
@@ -173,7 +177,11 @@ class Controller : public QObject {
     void ReloadNow();
     // Watches the collection folders; the poll stays for settings whose folders cannot be watched.
     void WatchFolders();
-    // Runs a collection pass after the current one when a folder changed while it ran.
+    // Runs a collection pass when one is due: a folder changed, the poll or the last pass asks for one.
+    // Returns how many rows it queued.
+    int CollectIfDue();
+    // Runs a collection pass after the current one when a folder changed while it ran, or the last
+    // collection pass stopped at its limit.
     void CollectChangesMissedDuringPass();
 
     Locations locations_;
@@ -211,6 +219,11 @@ class Controller : public QObject {
     FolderWatcher watcher_;
     bool watching_ = false;           // every setting's folder is watched: passes run on changes only
     bool passWanted_ = true;          // the next tick runs a pass whatever the watcher saw
-    bool changedDuringPass_ = false;  // a folder changed while a pass ran: collect once it ends
-    bool statusShown_ = true;         // the status bar may show a text the clear-status timer has not cleared
+    bool changedDuringPass_ = false;  // a folder changed or a tick came while a pass ran: collect soon
+    bool beforeFirstJob_ = false;     // a processing pass has not reached its first job yet
+    // How many files the next collection pass takes from one folder: one after a pass that took all it
+    // found, so that the first job of a burst starts after its first claim; twice as many after each pass
+    // that stopped at its limit, so that a burst takes a few passes over its folder, not one per file.
+    size_t claimLimit_ = 1;
+    bool statusShown_ = true;  // the status bar may show a text the clear-status timer has not cleared
 };

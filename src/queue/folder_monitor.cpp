@@ -62,7 +62,7 @@ void FolderMonitor::SetClosedFiles(const std::map<std::pair<dev_t, ino_t>, std::
     std::erase_if(takenOnClose_, [&](const auto& taken) { return now - taken.second > window; });
     std::erase_if(returningWriters_,
                   [&](const auto& writer) { return now - writer.second > kReturningWriterMemory; });
-    closed_.clear();
+    // Added to what a pass that stopped at its limit left untaken.
     for (const auto& [file, path] : closed) {
         const std::string key = ClaimKey(path);
         if (takenOnClose_.count(key) != 0 || returningWriters_.count(key) != 0) {
@@ -76,6 +76,8 @@ void FolderMonitor::SetClosedFiles(const std::map<std::pair<dev_t, ino_t>, std::
 FileSearchOptions FolderMonitor::CollectionSearch() {
     FileSearchOptions options;
     options.leaveOutWriters = true;
+    // A name that carries the marker is already queued: a wide mask such as "*.*" must not lock it again.
+    options.leaveOutLocked = true;
     options.minAgeSeconds = minimumFileAge_;
     options.closedAfterWriting = &closed_;
     options.heldBack = &heldBack_;
@@ -83,19 +85,14 @@ FileSearchOptions FolderMonitor::CollectionSearch() {
 }
 
 std::vector<std::string> FolderMonitor::Search(const std::string& folder, const std::string& mask) {
-    std::vector<std::string> names = FindFiles(folder, mask, CollectionSearch());
-    // A name that carries the marker is already queued: a wide mask such as "*.*" must not lock it again.
-    std::erase_if(names, CarriesLockMarker);
-    return names;
+    return FindFiles(folder, mask, CollectionSearch());
 }
 
 std::vector<FoundFile> FolderMonitor::SearchEntries(const std::string& folder) {
-    std::vector<FoundFile> files = FindFileEntries(folder, "*", CollectionSearch());
-    std::erase_if(files, [](const FoundFile& file) { return CarriesLockMarker(file.name); });
-    return files;
+    return FindFileEntries(folder, "*", CollectionSearch());
 }
 
-void FolderMonitor::MonitorFolders(bool unlockPass) {
+void FolderMonitor::MonitorFolders(bool unlockPass, size_t claimLimit) {
     if (unlockPass) {
         // The queue these claims belonged to is gone: their files are given back with the rest.
         claims_.clear();
@@ -117,10 +114,18 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
     }
 
     heldBack_ = 0;
+    unfinished_ = false;
+    // What was seen closed is forgotten once the pass has been through every file; a pass that stopped at
+    // its limit keeps what it did not take for the next one.
     struct Forget {
         std::set<std::pair<dev_t, ino_t>>& closed;
-        ~Forget() { closed.clear(); }
-    } forget{closed_};
+        const bool& unfinished;
+        ~Forget() {
+            if (!unfinished) {
+                closed.clear();
+            }
+        }
+    } forget{closed_, unfinished_};
     if (hooks_.spoolersFull && hooks_.spoolersFull()) {
         heldBack_ = 1;  // nothing was looked at: everything waits
         return;
@@ -150,13 +155,13 @@ void FolderMonitor::MonitorFolders(bool unlockPass) {
                     }
                 }
             }
-            CollectSetting(*setting);
+            CollectSetting(*setting, claimLimit);
         }
         RunPendingMoves(pendingMoves);
     }
 }
 
-void FolderMonitor::CollectSetting(SettingsLLEntry& setting) {
+void FolderMonitor::CollectSetting(SettingsLLEntry& setting, size_t claimLimit) {
     // The types the setting prints, in the order they are collected.
     std::vector<Wanted> wanted;
     for (const FileType& type : AllFileTypes()) {
@@ -165,7 +170,7 @@ void FolderMonitor::CollectSetting(SettingsLLEntry& setting) {
         }
     }
     const std::string folder = setting.GetField(SettingsLLEntry::Path);
-    CollectFiles(SearchEntries(folder), wanted, folder, setting.GetField(SettingsLLEntry::Name));
+    CollectFiles(SearchEntries(folder), wanted, folder, setting.GetField(SettingsLLEntry::Name), claimLimit);
 }
 
 bool FolderMonitor::CollectEMailPage(SettingsLLEntry& setting, const std::string& page) {
@@ -185,7 +190,8 @@ bool FolderMonitor::CollectEMailPage(SettingsLLEntry& setting, const std::string
 }
 
 size_t FolderMonitor::CollectFiles(const std::vector<FoundFile>& files, const std::vector<Wanted>& wanted,
-                                   const std::string& folder, const std::string& settingName) {
+                                   const std::string& folder, const std::string& settingName,
+                                   size_t claimLimit) {
     // Each name is folded once and held against every type's mask: takes[i * types + t] says whether type
     // t takes file i.
     std::vector<FileMask> masks;
@@ -205,10 +211,16 @@ size_t FolderMonitor::CollectFiles(const std::vector<FoundFile>& files, const st
     // gone from under its name, one that type could not lock is tried again by the next type that takes it.
     std::vector<char> locked(files.size(), 0);
     size_t queued = 0;
-    for (size_t t = 0; t < types; ++t) {
+    bool stopped = false;
+    for (size_t t = 0; t < types && !stopped; ++t) {
         for (size_t i = 0; i < files.size(); ++i) {
             if (takes[i * types + t] == 0 || locked[i] != 0) {
                 continue;
+            }
+            if (queued >= claimLimit) {
+                stopped = unfinished_ =
+                    true;  // left for a pass soon, in the order this one would have taken it
+                break;
             }
             if (hooks_.showStatus) {
                 hooks_.showStatus("Locking " + files[i].name);
@@ -257,7 +269,7 @@ FolderMonitor::LockResult FolderMonitor::LockFile(const FoundFile& file, const s
     // The search looked at the file already; the claim below makes sure that what is renamed is still a
     // regular file, the one claimed.
     LockResult result = Lock(file.name, folder, typeName, file.link, true, file.modified);
-    if (!result.baseName.empty() && closed_.count({file.device, file.inode}) != 0) {
+    if (!result.baseName.empty() && closed_.erase({file.device, file.inode}) != 0) {
         takenOnClose_[ClaimKey(JoinPath(folder, file.name))] = std::chrono::steady_clock::now();
     }
     return result;

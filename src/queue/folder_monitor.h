@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -60,14 +61,18 @@ class FolderMonitor {
     // Files modified more recently than this are left for a later pass (writers on other machines).
     void SetMinimumFileAge(int seconds) { minimumFileAge_ = seconds; }
 
-    // One pass over all settings: a collection pass, or an unlock pass.
-    void MonitorFolders(bool unlockPass);
+    // One pass over all settings: a collection pass, or an unlock pass. A collection pass queues at most
+    // `claimLimit` files from each setting's folder, so that the first of a burst can print while the rest
+    // wait under their own names; Unfinished() then says that a pass should follow soon.
+    void MonitorFolders(bool unlockPass, size_t claimLimit = SIZE_MAX);
+    // The last collection pass stopped at its limit with files left to take.
+    bool Unfinished() const { return unfinished_; }
     // Files (st_dev, st_ino) seen closed after writing, with their paths: the next collection pass takes
-    // them without waiting for their age, and forgets them. A close does not say that the writer is done:
-    // a logger opens, appends and closes its file every second. So a path taken on its close that is
-    // written and closed again within the minimum age belongs to a writer that comes back; its files wait
-    // for their age from then on (for ten minutes after the writer was last seen), so that what it goes
-    // on writing prints once, whole, rather than a line at a time.
+    // them without waiting for their age, and forgets them once it has been through every file. A close does
+    // not say that the writer is done: a logger opens, appends and closes its file every second. So a path
+    // taken on its close that is written and closed again within the minimum age belongs to a writer that
+    // comes back; its files wait for their age from then on (for ten minutes after the writer was last seen),
+    // so that what it goes on writing prints once, whole, rather than a line at a time.
     void SetClosedFiles(const std::map<std::pair<dev_t, ino_t>, std::string>& closed);
     // Files the last collection pass left for later (too new, open for writing, or spoolers full), so that
     // a server woken only by changes knows to look again.
@@ -111,14 +116,16 @@ class FolderMonitor {
     std::vector<std::string> Search(const std::string& folder, const std::string& mask);
     // The files of `folder` a collection pass may take, whatever their type.
     std::vector<FoundFile> SearchEntries(const std::string& folder);
-    // Collects the files of every type the setting prints from its collection folder.
-    void CollectSetting(SettingsLLEntry& setting);
+    // Collects the files of every type the setting prints from its collection folder, at most `claimLimit`.
+    void CollectSetting(SettingsLLEntry& setting, size_t claimLimit);
     // Queues the page of a message before the setting's other files; whether it was queued.
     bool CollectEMailPage(SettingsLLEntry& setting, const std::string& page);
     // Locks and queues `files` of `folder`, type by type in the order of `wanted`, each file as the first
-    // type whose mask takes it and locks it. The number queued.
+    // type whose mask takes it and locks it; stops when `claimLimit` are queued and one more is waiting.
+    // The number queued.
     size_t CollectFiles(const std::vector<FoundFile>& files, const std::vector<Wanted>& wanted,
-                        const std::string& folder, const std::string& settingName);
+                        const std::string& folder, const std::string& settingName,
+                        size_t claimLimit = SIZE_MAX);
     LockResult Lock(const std::string& fileName, const std::string& folder, const std::string& typeName,
                     bool link, bool regular, std::time_t modified);
     void QueueLocked(const LockResult& lock, const std::string& typeName, const std::string& folder,
@@ -137,4 +144,5 @@ class FolderMonitor {
     std::map<std::string, std::chrono::steady_clock::time_point> takenOnClose_;
     std::map<std::string, std::chrono::steady_clock::time_point> returningWriters_;
     int heldBack_ = 0;
+    bool unfinished_ = false;
 };

@@ -4,13 +4,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <cstdlib>
 
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
+#include "core/file_sha256.h"
 #include "engines/job/delivery_notice.h"
 #include "engines/job/engine_table.h"
 #include "engines/job/print_output.h"
@@ -37,14 +36,11 @@ long long Now() {
 
 // The file as the job history describes it, read before it is printed and moved: size and SHA-256.
 void Fingerprint(const std::string& path, JobRecord& record) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return;
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (hash.addData(&file)) {
-        record.size = file.size();
-        record.sha256 = hash.result().toHex().toStdString();
+    int64_t size = 0;
+    std::string digest;
+    if (FileSha256(path, size, digest)) {
+        record.size = size;
+        record.sha256 = digest;
     }
 }
 

@@ -196,7 +196,7 @@ TEST_F(EMailEndToEndTest, AMessageIsPrintedWithItsPictureAndItsAttachmentsAsJobs
     const std::string message = Message();
     Drop(in_ + "/msg.eml", message);
 
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     // The page is queued first, then the two attachments; the message and its picture wait beside it.
     ASSERT_EQ(controller_->Queue().Count(), 3);
     EXPECT_EQ(controller_->Queue().Row(0).type, "HTML");
@@ -250,7 +250,7 @@ TEST_F(EMailEndToEndTest, ARealMessageShowsItsInlinePictureOnThePrintedPage) {
     ASSERT_FALSE(message.empty());
     Drop(in_ + "/real.eml", message);
 
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
     EXPECT_EQ(controller_->Queue().Count(), 0);
     const std::vector<std::string> printed = Printed();
@@ -278,7 +278,7 @@ TEST_F(EMailEndToEndTest, TheInlinePictureIsDisposedOfOnceWhateverHTMLLeaveImage
         fs::create_directories(images_);
         Start({{SettingsLLEntry::HTMLLeaveImages, leave}});
         Drop(in_ + "/msg.eml", Message());
-        controller_->tmrMonitorFoldersTimer();
+        CollectEverything(*controller_);
         controller_->tmrProcessJobsTimer();
         EXPECT_EQ(Names(images_), (std::vector<std::string>{"msg_eml.HTML", "msg_eml_picture.png"}));
         EXPECT_TRUE(fs::is_empty(in_)) << fs::directory_iterator(in_)->path();
@@ -295,7 +295,7 @@ TEST_F(EMailEndToEndTest, AMessageWaitsWithItsPageAndNoneOfItsFilesIsTakenMeanwh
     Start({{SettingsLLEntry::HTMLPrinter, "Office"}});
     Drop(in_ + "/msg.eml", Message());
     for (int pass = 0; pass < 2; ++pass) {
-        controller_->tmrMonitorFoldersTimer();
+        CollectEverything(*controller_);
         controller_->tmrProcessJobsTimer();
     }
     ASSERT_EQ(controller_->Queue().Count(), 1);
@@ -312,7 +312,7 @@ TEST_F(EMailEndToEndTest, AMessageWhosePageFailedIsSetAsideWithIt) {
     Start();
     std::ofstream(program_ + "printed") << "in the way";  // the built-in printer cannot make its folder
     Drop(in_ + "/a.eml", "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::is_empty(mail_));
     EXPECT_EQ(Names(in_), std::vector<std::string>{"failed"});
@@ -327,12 +327,12 @@ TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
     Start();
     Drop(in_ + "/a.eml", "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n");
     Drop(in_ + "/b.eml", "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::exists(mail_ + "/a.eml"));
     EXPECT_TRUE(fs::exists(in_ + "/b.eml"));
     EXPECT_EQ(Printed().size(), 1u);
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::exists(mail_ + "/b.eml"));
     EXPECT_EQ(Printed().size(), 2u);
@@ -341,14 +341,14 @@ TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
 TEST_F(EMailEndToEndTest, AFileThatIsNoMessageStaysUnderItsFlatNameWithAnErrorLine) {
     Start();
     Drop(in_ + "/junk.eml", std::string("\0\0\0\0", 4));
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
     EXPECT_TRUE(fs::exists(in_ + "/junk_eml"));
     EXPECT_FALSE(fs::exists(in_ + "/junk_eml.html"));
     EXPECT_FALSE(fs::exists(program_ + "printed"));
     EXPECT_EQ(Errors(), "Unable to read the message (" + in_ + "/junk.eml)\r\n");
     // The flat name no longer matches the e-mail mask: the next pass leaves it alone.
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     EXPECT_TRUE(fs::exists(in_ + "/junk_eml"));
 }
 
@@ -373,7 +373,7 @@ TEST_F(EMailEndToEndTest, LinksAndFoldersNamedLikeMessagesArePassedOver) {
         Drop(source + "/zzz.eml", "From: a@example.org\r\nSubject: z\r\n\r\nBody Z\r\n");
         ::chmod((source + "/zzz.eml").c_str(), 0640);
         for (int pass = 0; pass < 2; ++pass) {
-            controller_->tmrMonitorFoldersTimer();
+            CollectEverything(*controller_);
             controller_->tmrProcessJobsTimer();
         }
         EXPECT_TRUE(fs::exists(mail_ + "/zzz.eml"));

@@ -133,7 +133,7 @@ class EndToEndTest : public ::testing::Test {
 
 TEST_F(EndToEndTest, ADroppedImageIsPrintedOnTheSettingsPrinterMovedAndLogged) {
     Drop("photo.png", "PNG");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     ASSERT_EQ(controller_->Queue().Count(), 1);
     CapturedStderr trace;
     controller_->tmrProcessJobsTimer();
@@ -177,7 +177,7 @@ TEST_F(EndToEndTest, ADroppedImageIsPrintedOnTheSettingsPrinterMovedAndLogged) {
 TEST_F(EndToEndTest, APrinterThatIsNotInstalledPrintsOnTheDefaultPrinter) {
     int before = AllJobs("kv-printer");
     Drop("picture.jpg", "JPG");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
     EXPECT_EQ(AllJobs("kv-printer"), before + 1);
     EXPECT_TRUE(ActiveJobs("kv-held").empty());
@@ -189,12 +189,12 @@ TEST_F(EndToEndTest, FullSpoolersHoldCollectionAndPrintingBack) {
     Drop("a.png", "PNG");
     Submit("kv-held", 4);
     controller_->SetMaxInSpoolers(3);
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     EXPECT_EQ(controller_->Queue().Count(), 0);  // four jobs waiting: nothing is collected
     EXPECT_TRUE(fs::exists(in_ + "/a.png"));
 
     controller_->SetMaxInSpoolers(0);
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     ASSERT_EQ(controller_->Queue().Count(), 1);
     cupsCancelJob2(CUPS_HTTP_DEFAULT, "kv-held", CUPS_JOBID_ALL, 1);
     Submit("kv-held", 3);
@@ -208,7 +208,7 @@ TEST_F(EndToEndTest, FullSpoolersHoldCollectionAndPrintingBack) {
 TEST_F(EndToEndTest, PausedRowsWaitAndRowsOfAGoneSettingStay) {
     Drop("first.png", "PNG");
     Drop("second.png", "PNG");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     ASSERT_EQ(controller_->Queue().Count(), 2);
     controller_->Queue().SetStatus(0, kStatusPaused);
     QueueRow orphan = controller_->Queue().Row(1);
@@ -228,7 +228,7 @@ TEST_F(EndToEndTest, PausedRowsWaitAndRowsOfAGoneSettingStay) {
 TEST_F(EndToEndTest, ADamagedImageIsSetAsideNotMovedNorLogged) {
     std::ofstream(in_ + "/broken.png") << "this is no PNG";
     SetOld(in_ + "/broken.png");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     ASSERT_EQ(controller_->Queue().Count(), 1);
     controller_->tmrProcessJobsTimer();
 
@@ -245,7 +245,7 @@ TEST_F(EndToEndTest, ADamagedImageIsSetAsideNotMovedNorLogged) {
 
 TEST_F(EndToEndTest, WhileTheSchedulerIsDownJobsWaitAndPrintWhenItIsBack) {
     Drop("photo.png", "PNG");
-    controller_->tmrMonitorFoldersTimer();
+    CollectEverything(*controller_);
     ASSERT_EQ(controller_->Queue().Count(), 1);
 
     // The client now talks to a socket where no scheduler listens, as when CUPS is stopped.
@@ -288,7 +288,7 @@ TEST_F(EndToEndTest, AStoppedOrRejectingPrinterMakesItsFilesWaitWithOneLineEachW
             ASSERT_EQ(std::system(line.c_str()), 0) << line;
         };
         Drop("photo.png", "PNG");
-        controller_->tmrMonitorFoldersTimer();
+        CollectEverything(*controller_);
         ASSERT_EQ(controller_->Queue().Count(), 1);
         admin(c.hold);
         controller_->tmrProcessJobsTimer();

@@ -7,6 +7,7 @@
 #include <sys/time.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -105,7 +106,10 @@ class UnfinishedOutputTest : public ::testing::Test {
     }
 
     void Collect() {
-        controller_->tmrMonitorFoldersTimer();
+        // The folder's events reach the controller first, as the server's event loop hands them on: with
+        // every folder watched, a tick alone collects only what a change was seen for.
+        QCoreApplication::processEvents();
+        CollectEverything(*controller_);
         controller_->tmrProcessJobsTimer();
     }
 

@@ -1,5 +1,6 @@
-// The folder watcher on a local folder: a file written and closed is reported by its identity at once, a
-// folder that cannot be watched leaves the poll on, and network file systems are told apart by type.
+// The folder watcher on a local folder: a file written and closed is reported by its identity at once, the
+// server's own hidden and locked names wake nothing, a folder that cannot be watched leaves the poll on,
+// and network file systems are told apart by type.
 #include "platform/folder_watcher.h"
 
 #include <fcntl.h>
@@ -64,6 +65,39 @@ TEST(FolderWatcherTest, AFileClosedAfterWritingIsReportedByItsIdentity) {
     EXPECT_FALSE(watcher.SetFolders({path, path + "/missing"}));
     EXPECT_FALSE(watcher.AllWatched());
     EXPECT_TRUE(watcher.SetFolders({path}));
+}
+
+// The server's own renames to locked names and its hidden delivery records are events in the folder it
+// collects from; they must not wake a pass each.
+TEST(FolderWatcherTest, HiddenAndLockedNamesWakeNothing) {
+    EnsureApplication();
+    QTemporaryDir folder, other;
+    ASSERT_TRUE(folder.isValid() && other.isValid());
+    const std::string path = folder.path().toStdString();
+    FolderWatcher watcher, sentinel;
+    ASSERT_TRUE(watcher.SetFolders({path}));
+    ASSERT_TRUE(sentinel.SetFolders({other.path().toStdString()}));
+
+    const std::string hidden = path + "/.fax.tif_kv@lk_TIFF.delivered";
+    ::close(::open(hidden.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    const std::string dropped = path + "/fax.tif";
+    ::close(::open(dropped.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(watcher.TakeChanged() || WaitForChange(watcher));  // the drop itself wakes it
+    watcher.TakeChanged();
+    watcher.TakeClosed();
+    ASSERT_EQ(::rename(dropped.c_str(), (path + "/fax.tif_kv@lk_TIFF").c_str()), 0);
+    ASSERT_EQ(::rename(hidden.c_str(), (path + "/.other").c_str()), 0);
+    ::close(::open((path + "/.prepared").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    // Events are queued in the order of the calls: once the other folder's event is read, these were too.
+    ::close(::open((other.path().toStdString() + "/x").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_TRUE(WaitForChange(sentinel));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(watcher.TakeChanged());
+    EXPECT_TRUE(watcher.TakeClosed().empty());
+
+    EXPECT_TRUE(FolderWatcher::Collectable("fax.tif"));
+    EXPECT_FALSE(FolderWatcher::Collectable(".fax.tif"));
+    EXPECT_FALSE(FolderWatcher::Collectable("fax.tif_kv@lk_TIFF"));
 }
 
 TEST(FolderWatcherTest, NetworkFileSystemsAreToldApartByType) {

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <map>
+
 #include "platform/registry.h"
+#include "queue/job_processor.h"
 #include "queue_fixture.h"
 #include "settings/settings_file.h"
 
@@ -212,7 +215,7 @@ TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
     Controller& controller = *started;
     WriteFile(in / "a.tif");
     WriteFile(in / "b.tif");
-    controller.tmrMonitorFoldersTimer();
+    controller.MonitorFolders(false);
     ASSERT_EQ(controller.Queue().Count(), 2);
     const int row = controller.Queue().Row(0).file == "a" ? 0 : 1;
     const unsigned long long id = controller.Queue().Row(row).id;
@@ -233,4 +236,66 @@ TEST_F(ControllerTest, RemoveQueuedDeletesTheFileAndGivesUpItsClaim) {
 
     EXPECT_FALSE(controller.RemoveQueued(id));
     EXPECT_EQ(controller.Queue().Count(), 1);
+}
+
+// A burst starts printing after its first claim, and the rest is claimed in a few passes, not one per
+// file; a file that arrives while a pass has jobs left to print is collected between two of them and printed
+// in that pass, rather than after it.
+TEST_F(ControllerTest, ABurstPrintsFromItsFirstClaimAndCollectsBetweenJobs) {
+    TempDir in;
+    WriteMachineValues([&](Registry& r) {
+        r.WriteString("ErrorPath", program_.Path());
+        r.WriteInteger("PollSecs", 3600);  // no tick helps
+    });
+    std::unique_ptr<Controller> started = StartCollecting(in);
+    Controller& controller = *started;
+    controller.tmrMonitorFoldersTimer();  // the first pass after the start: the folder is empty
+    const std::vector<std::string> burst = {"a.TIFF", "b.TIFF", "c.TIFF", "d.TIFF", "e.TIFF",
+                                            "f.TIFF", "g.TIFF", "h.TIFF", "i.TXT"};
+    for (const char* name :
+         {"i.txt", "h.tif", "g.tif", "f.tif", "e.tif", "d.tif", "c.tif", "b.tif", "a.tif"}) {
+        WriteFile(in / name);
+    }
+    int passes = 0;
+    int collections = 0;
+    std::vector<std::string> printed;
+    std::map<std::string, int> passOf;
+    std::vector<int> queuedThen;
+    int lateDuring = 0;  // the pass during which late.tif arrived
+    JobProcessor processor(
+        controller, [](const FileType&, SettingsLLEntry&) { return true; },
+        [&](const FileType&, SettingsLLEntry&, const std::string&, const std::string& display, bool) {
+            const std::string name = fs::path(display).filename().string();
+            printed.push_back(name);
+            passOf[name] = passes;
+            queuedThen.push_back(controller.Queue().Count());
+            if (lateDuring == 0 && controller.Queue().Count() >= 3) {
+                WriteFile(in / "late.tif");
+                lateDuring = passes;
+            }
+            return JobResult::Printed();
+        },
+        JobProcessor::Retry{1, 1});
+    controller.SetJobProcessor([&] {
+        ++passes;
+        processor.ProcessJobs();
+    });
+    QObject::connect(&controller, &Controller::statusChanged, [&](const QString& text, bool) {
+        collections += text == "Monitoring folders.." ? 1 : 0;
+    });
+
+    // The folder's events start the passes.
+    for (int i = 0; i < 500 && printed.size() < burst.size() + 1; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ::usleep(10000);
+    }
+    ASSERT_EQ(printed.size(), burst.size() + 1);
+    EXPECT_EQ(queuedThen[0], 1) << "the first job waited for more claims";
+    std::vector<std::string> inOrder = printed;
+    std::erase(inOrder, "late.TIFF");
+    EXPECT_EQ(inOrder, burst) << "the files of the burst print in the order of one whole pass";
+    ASSERT_NE(lateDuring, 0);
+    EXPECT_EQ(passOf["late.TIFF"], lateDuring) << "what came during the pass waited for it to end";
+    EXPECT_LE(collections, 6) << "a burst of 9 in passes of 1, 2, 4, 8 and the late file";
+    EXPECT_EQ(controller.Queue().Count(), 0);
 }

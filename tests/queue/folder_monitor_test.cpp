@@ -249,6 +249,43 @@ TEST_F(CollectionTest, ALockedNameNoServerHoldsIsReportedOnceAndOneAServerHoldsI
     EXPECT_EQ(ReadText(folder_ / "b_kv@lk_TXT"), "dropped");
 }
 
+// A pass with a claim limit takes the first files in the order a whole pass would, and the passes after it
+// take the rest in the same order; files seen closed keep that until they are taken.
+TEST_F(CollectionTest, APassStoppedAtItsLimitLeavesTheRestInOrderForTheNext) {
+    monitor_.SetMinimumFileAge(3600);
+    std::map<std::pair<dev_t, ino_t>, std::string> closed;
+    for (const char* name : {"e.txt", "b.tif", "d.txt", "a.tif", "c.tif"}) {
+        WriteFile(folder_ / name, "x", 0);
+        struct stat info {};
+        ASSERT_EQ(::stat((folder_ / name).c_str(), &info), 0);
+        closed[{info.st_dev, info.st_ino}] = folder_ / name;
+    }
+    WriteFile(folder_ / "new.tif", "x", 0);  // not seen closed: waits for its age whatever the limit
+    monitor_.SetClosedFiles(closed);
+    const std::string f = folder_.Path();
+    const struct {
+        size_t limit;
+        std::vector<std::string> rows;
+        bool unfinished;
+    } passes[] = {
+        {2, {"TIFF a", "TIFF b"}, true},
+        {2, {"TIFF a", "TIFF b", "TIFF c", "TXT d"}, true},
+        {2, {"TIFF a", "TIFF b", "TIFF c", "TXT d", "TXT e"}, false},
+    };
+    for (const auto& pass : passes) {
+        monitor_.MonitorFolders(false, pass.limit);
+        std::vector<std::string> rows;
+        for (const std::string& row : Rows()) {
+            rows.push_back(row.substr(0, row.find(' ', row.find(' ') + 1)));
+        }
+        EXPECT_EQ(rows, pass.rows);
+        EXPECT_EQ(monitor_.Unfinished(), pass.unfinished);
+        EXPECT_EQ(monitor_.HeldBack(), 1);  // new.tif
+    }
+    EXPECT_EQ(FilesIn(f), (std::set<std::string>{"a_kv@lk_TIFF", "b_kv@lk_TIFF", "c_kv@lk_TIFF",
+                                                 "d_kv@lk_TXT", "e_kv@lk_TXT", "new.tif"}));
+}
+
 TEST_F(CollectionTest, AWriterThatComesBackAfterItsCloseWaitsForItsFilesAge) {
     monitor_.SetMinimumFileAge(2);
     auto closed = [this](const std::vector<std::string>& names) {

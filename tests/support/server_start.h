@@ -33,3 +33,11 @@ inline void StartServer(const std::string& programFolder, SettingsLLEntry* setti
         controller.get(), &Controller::statusChanged,
         [onStatus = std::move(onStatus)](const QString& text, bool) { onStatus(text.toStdString()); });
 }
+
+// A collection tick as the timer gives it, and the passes the server runs at once after one that stopped at
+// its claim limit: everything the folders hold that can be collected is queued when it returns.
+inline void CollectEverything(Controller& controller) {
+    do {
+        controller.tmrMonitorFoldersTimer();
+    } while (controller.Monitor().Unfinished());
+}

@@ -1,0 +1,9 @@
+// The SHA-256 of a file's bytes, as the job history records a file: OpenSSL's, which uses the processor's
+// SHA instructions where it has them (several times the speed of a portable implementation).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Reads `path` whole; true with its size and lower-case hex digest, false when it cannot be opened or read.
+bool FileSha256(const std::string& path, int64_t& size, std::string& hexDigest);
