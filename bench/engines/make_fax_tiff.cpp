@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     // A handful of distinct pages, repeated: making 1,000 pages of text costs more than printing them.
     constexpr int kDistinct = 10;
     std::vector<Page> texts;
+    texts.reserve(kDistinct);
     for (int i = 0; i < kDistinct; ++i) {
         texts.push_back(fonts ? FontPage(i + 1)
                               : FromRaster(MakeTextPage(kWidth, kHeight, static_cast<std::uint32_t>(i + 1))));

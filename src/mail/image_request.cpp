@@ -83,7 +83,8 @@ bool Normalised(const std::string& absolute, std::string& out) {
         out += "/" + part;
     }
     if (out.empty()) {
-        out = "/";
+        // Appended rather than assigned: GCC 12 takes `out = "/"` here for an overlapping copy (-Wrestrict).
+        out.push_back('/');
     }
     return true;
 }

@@ -395,7 +395,7 @@ void Controller::MinimizeTimer() {
 GeneralSettings Controller::SettingsDialogValues() const {
     GeneralSettings values;
     values.errorLogDir = errorPath_;
-    values.pollSecs = timers_.Interval(TimerList::MonitorFolders) / 1000;
+    values.pollSecs = timers_.Interval(TimerList::MonitorFolders) / 1000.0;
     values.maxInSpoolers = maxInSpoolers_;
     values.language = language_;
     values.historyDays = historyDays_;

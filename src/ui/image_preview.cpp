@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "ui/radio_group.h"
 #include "ui/window_state.h"
@@ -82,8 +83,8 @@ double ImageView::Scale() const {
 
 QSize ImageView::DrawnSize() const {
     double scale = Scale();
-    return QSize(std::max(1, static_cast<int>(image_.width() * scale + 0.5)),
-                 std::max(1, static_cast<int>(image_.height() * scale + 0.5)));
+    return QSize(std::max(1, static_cast<int>(std::lround(image_.width() * scale))),
+                 std::max(1, static_cast<int>(std::lround(image_.height() * scale))));
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {

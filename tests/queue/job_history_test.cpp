@@ -34,6 +34,7 @@ struct History {
 
 std::vector<std::string> Files(const std::vector<JobRecord>& records) {
     std::vector<std::string> files;
+    files.reserve(records.size());
     for (const JobRecord& record : records) {
         files.push_back(record.file);
     }

@@ -24,7 +24,7 @@ class JobProcessorTest : public ::testing::Test {
         controller_->SettingsList().Append(setting_);
         processor_ = std::make_unique<JobProcessor>(
             *controller_,
-            [this](const FileType& type, SettingsLLEntry&) { return std::string(type.name) != "RTF"; },
+            [](const FileType& type, SettingsLLEntry&) { return std::string(type.name) != "RTF"; },
             [this](const FileType& type, SettingsLLEntry& setting, const std::string& locked,
                    const std::string& display, bool footer) {
                 EXPECT_TRUE(fs::exists(locked));
@@ -70,6 +70,7 @@ class JobProcessorTest : public ::testing::Test {
     }
     std::vector<std::string> Remaining() const {
         std::vector<std::string> rows;
+        rows.reserve(static_cast<size_t>(controller_->Queue().Count()));
         for (int i = 0; i < controller_->Queue().Count(); ++i) {
             rows.push_back(controller_->Queue().Row(i).file);
         }

@@ -113,6 +113,7 @@ BilevelRaster MakeTextPage(int width, int height, std::uint32_t seed) {
     }
     Random random(seed);
     std::vector<Glyph> font;
+    font.reserve(kGlyphCount);
     for (int i = 0; i < kGlyphCount; ++i) {
         font.push_back(MakeGlyph(random));
     }

@@ -1,5 +1,6 @@
 #include "engines/tiff/page_selection.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 SkipMode ParseSkipMode(const std::string& text) {
@@ -18,6 +19,7 @@ SkipMode ParseSkipMode(const std::string& text) {
 std::vector<int> PageWalk(int pageCount, int limit, bool reverse) {
     const int count = limit == -1 || limit > pageCount ? pageCount : limit;
     std::vector<int> pages;
+    pages.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         pages.push_back(reverse ? count - i : i + 1);
     }
