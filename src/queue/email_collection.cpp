@@ -125,11 +125,23 @@ void EMailCollection::PageEnded(const std::string& lockedPath, PageEnd end) {
 
 void EMailCollection::Printed(const Message& message) {
     for (const std::string& part : message.inlineParts) {
-        if (!message.imageMoveDir.empty() && Present(part)) {
-            PlaceFile(part, message.imageMoveDir, LeafOf(part));
+        if (!Present(part)) {
+            continue;
         }
-        if (Present(part)) {
-            ::unlink(part.c_str());
+        if (message.imageMoveDir.empty() || !PlaceFile(part, message.imageMoveDir, LeafOf(part)).empty()) {
+            ::unlink(part.c_str());  // not to be kept, or a copy is placed (gone already after a move)
+            continue;
+        }
+        // A picture that could not be moved is kept where a person finds it, with the set-aside files,
+        // rather than deleted unseen.
+        const std::string placed =
+            controller_.Disposal().SetAside(part, message.collectionFolder, LeafOf(part));
+        if (placed.empty()) {
+            controller_.Errors().WriteErrorLine("The picture could not be moved or set aside; it stays.",
+                                                part.c_str());
+        } else {
+            controller_.Errors().WriteErrorLine("The picture could not be moved; it was set aside.",
+                                                placed.c_str());
         }
     }
     const char* file = message.flatFile.c_str();

@@ -288,6 +288,22 @@ TEST_F(EMailEndToEndTest, TheInlinePictureIsDisposedOfOnceWhateverHTMLLeaveImage
     }
 }
 
+TEST_F(EMailEndToEndTest, APictureThatCannotBeMovedIsSetAsideAndSaid) {
+    Start();
+    fs::remove_all(images_);
+    std::ofstream(images_) << "in the way";  // HTMLMoveDir is a file: neither page nor picture can go there
+    Drop(in_ + "/msg.eml", Message());
+    CollectEverything(*controller_);
+    controller_->tmrProcessJobsTimer();
+    // The page printed: the message goes on as printed; the page and its picture are kept in failed/.
+    EXPECT_EQ(Names(mail_), std::vector<std::string>{"msg.eml"});
+    EXPECT_EQ(Names(in_ + "/failed"), (std::vector<std::string>{"msg_eml.html", "msg_eml_picture.png"}));
+    EXPECT_NE(Errors().find("The picture could not be moved; it was set aside. (" + in_ +
+                            "/failed/msg_eml_picture.png)"),
+              std::string::npos)
+        << Errors();
+}
+
 TEST_F(EMailEndToEndTest, AMessageWaitsWithItsPageAndNoneOfItsFilesIsTakenMeanwhile) {
     // A CUPS printer whose scheduler cannot be reached: the page waits in the queue.
     qputenv("CUPS_SERVER", QByteArray::fromStdString(root_.path().toStdString() + "/no-scheduler"));
