@@ -12,6 +12,17 @@ function(kelvane_library name)
   target_link_libraries(kelvane_${name} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_DEPS})
 endfunction()
 
+# kelvane_use_systemd(target): links libsystemd (journal, service notifications) where it is found and
+# defines KELVANE_HAVE_SYSTEMD for the target's sources; elsewhere they do without it.
+function(kelvane_use_systemd target)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SYSTEMD IMPORTED_TARGET libsystemd)
+  if(SYSTEMD_FOUND)
+    target_link_libraries(${target} PRIVATE PkgConfig::SYSTEMD)
+    target_compile_definitions(${target} PRIVATE KELVANE_HAVE_SYSTEMD)
+  endif()
+endfunction()
+
 # kelvane_test(name SOURCES ... LIBS ... [LABELS ...] [RESOURCE_LOCK ...]): a GoogleTest executable whose
 # cases CTest runs one by one. Tests run with the source folder's tests/data as KELVANE_TEST_DATA.
 # Every test links kelvane_test_base, which keeps it away from an installation's shared files.

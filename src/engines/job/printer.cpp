@@ -27,10 +27,6 @@ Printer& Printer::Instance() {
     return *printer;
 }
 
-std::vector<std::string> Printer::Printers() const {
-    return InstalledPrinters();
-}
-
 bool Printer::IsBuiltinPdf() const {
     return output_->KeepsFiles();
 }

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engines/job/device_mode.h"
 #include "engines/job/print_output.h"
@@ -31,12 +30,9 @@ class Printer {
     // The process-wide printer object, made on first use; it lives until the process ends.
     static Printer& Instance();
 
-    // The printers in the order in which the printer object lists them: the CUPS destinations, then
-    // KelvanePDF.
-    std::vector<std::string> Printers() const;
-
     // Makes `name` the current printer; an empty name selects the system default. The name is not checked
-    // against Printers(): that is SelectPtr's job. The device settings carry over to the new printer.
+    // against the installed printers: that is SelectPtr's job. The device settings carry over to the new
+    // printer.
     void Select(const std::string& name);
     const std::string& PrinterName() const { return name_; }
     // True while the built-in printer is selected (its documents become files, see print_output.h).
