@@ -21,6 +21,7 @@ import urllib.request
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
 from selenium.webdriver.common.by import By
 
 HOSTILE = "<img src=x onerror=alert(1)>.txt"
@@ -89,10 +90,14 @@ def main():
         status, _, body = request(base + "/api/printing", b"stop", {"X-Kelvane-Token": token})
         assert status == 200 and json.loads(body)["printing"] is False, (status, body)
 
-        with open(os.path.join(inbox, HOSTILE), "w") as f:
+        # Written beside the folder and moved in whole, already old enough: the server may take a file the
+        # moment it is closed in its folder.
+        staged = os.path.join(root, HOSTILE)
+        with open(staged, "w") as f:
             f.write("A page from a hostile name.\n")
         past = time.time() - 10
-        os.utime(os.path.join(inbox, HOSTILE), (past, past))
+        os.utime(staged, (past, past))
+        os.rename(staged, os.path.join(inbox, HOSTILE))
 
         options = webdriver.ChromeOptions()
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1200,900"):
@@ -102,6 +107,16 @@ def main():
         def queue_cells():
             browser.get(base + "/queue")
             return browser.find_elements(By.CSS_SELECTOR, "td.file")
+
+        def button(text):
+            return wait_for("the button " + text,
+                            lambda: browser.find_elements(By.XPATH, "//button[text()='%s']" % text))[0]
+
+        def state_is(text):
+            try:
+                return browser.find_element(By.CSS_SELECTOR, "td.state").text == text
+            except (NoSuchElementException, StaleElementReferenceException):
+                return False  # the next page is still on its way
 
         cells = wait_for("the dropped file in the queue", queue_cells)
         assert cells[0].text == HOSTILE, cells[0].text
@@ -118,12 +133,13 @@ def main():
         browser.get(base + "/queue")
         browser.find_element(By.NAME, "token").send_keys(token)
         browser.find_element(By.CSS_SELECTOR, "form.signin button").click()
-        browser.find_element(By.XPATH, "//button[text()='Pause']").click()
-        assert browser.find_element(By.CSS_SELECTOR, "td.state").text == "paused"
+        # Each click posts a form and the answer is a new page: found once it has loaded, not before.
+        button("Pause").click()
+        wait_for("the row paused", lambda: state_is("paused"))
         rows = json.loads(request(base + "/api/queue")[2])["rows"]
         assert rows[0]["status"] == "Paused" and rows[0]["name"] == HOSTILE, rows
-        browser.find_element(By.XPATH, "//button[text()='Resume']").click()
-        assert browser.find_element(By.CSS_SELECTOR, "td.state").text == "printing-stopped"
+        button("Resume").click()
+        wait_for("the row resumed", lambda: state_is("printing-stopped"))
 
         browser.get(base + "/")
         browser.find_element(By.XPATH, "//button[text()='Start printing']").click()
