@@ -32,6 +32,9 @@ bool ReadPngLayout(const QByteArray& data, PngLayout& layout) {
         return false;
     }
     bool header = false;
+    // The image data is most of the file; room for it at once, so that appending a few thousand IDAT
+    // chunks does not copy what came before each time.
+    layout.imageData.reserve(data.size());
     qsizetype pos = 8;
     while (pos + 12 <= data.size()) {
         const uint32_t length = Dword(data, pos);
@@ -66,7 +69,7 @@ bool ReadPngLayout(const QByteArray& data, PngLayout& layout) {
             layout.dotsPerMeterX = static_cast<int>(Dword(data, body) & 0x7FFFFFFF);
             layout.dotsPerMeterY = static_cast<int>(Dword(data, body + 4) & 0x7FFFFFFF);
         } else if (type == "IDAT") {
-            layout.imageData += data.mid(body, length);
+            layout.imageData.append(data.constData() + body, length);
         } else if (type == "IEND") {
             return true;
         }
