@@ -62,6 +62,11 @@ bool TooRecent(const struct stat& st, int minAgeSeconds) {
     return age < static_cast<int64_t>(minAgeSeconds) * 1000000000;
 }
 
+bool MatchesAny(const std::vector<FileMask>& masks, std::string_view name) {
+    return std::any_of(masks.begin(), masks.end(),
+                       [name](const FileMask& mask) { return mask.Matches(name); });
+}
+
 }  // namespace
 
 std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::string& mask,
@@ -89,7 +94,7 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
             }
             continue;
         }
-        if (!compiled.Matches(name)) {
+        if (!compiled.Matches(name) || (options.anyOf != nullptr && !MatchesAny(*options.anyOf, name))) {
             continue;
         }
         struct stat st;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class FileMask;
 class OpenWriters;
 
 struct FileSearchOptions {
@@ -26,6 +27,9 @@ struct FileSearchOptions {
     // Names that carry the lock marker (files already queued) are passed by without a look: a folder in
     // the middle of a burst holds hundreds of them.
     bool leaveOutLocked = false;
+    // When given, a name must also match one of these masks to be looked at: a collection pass neither
+    // looks at nor asks about writers of the files that no type it collects would take.
+    const std::vector<FileMask>* anyOf = nullptr;
     // When given, receives the names the mask takes that are neither regular files nor links to one
     // (folders, pipes, devices, links that lead nowhere), so that the caller can say why they stay.
     std::vector<std::string>* passedOver = nullptr;
