@@ -122,6 +122,25 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         found.push_back({SortKey(name), {std::string(name), st.st_dev, st.st_ino, st.st_mtime, link}});
     }
 
+    const auto inOrder = [](const Found& a, const Found& b) {
+        return a.key != b.key ? a.key < b.key : a.file.name < b.file.name;
+    };
+    std::sort(found.begin(), found.end(), inOrder);
+    if (options.cutOff != nullptr) {
+        *options.cutOff = false;
+    }
+    size_t counted = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        counted += found[i].file.link ? 0 : 1;
+        if (counted > options.limit) {
+            found.resize(i);
+            if (options.cutOff != nullptr) {
+                *options.cutOff = true;
+            }
+            break;
+        }
+    }
+
     if (options.writers == nullptr && options.leaveOutWriters && !found.empty()) {
         // The kernel answers for most files at once; /proc is read only for the rest (a link, another
         // user's file, a file system without leases, a file someone may be writing).
@@ -146,9 +165,6 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         ::closedir(dir);
     }
 
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.key != b.key ? a.key < b.key : a.file.name < b.file.name;
-    });
     files.reserve(found.size());
     for (Found& f : found) {
         files.push_back(std::move(f.file));

@@ -84,21 +84,17 @@ EMailCollected CollectEMail(SettingsLLEntry& setting, ErrorReporter& errors, con
     options.leaveOutWriters = true;
     options.minAgeSeconds = hooks.minimumFileAge;
     options.passedOver = &passedOver;
+    options.limit = hooks.maxMessages;
+    options.cutOff = &collected.more;  // the rest are found by the next pass
     const std::vector<FoundFile> found = FindFileEntries(folder, mask, options);
     for (const std::string& name : passedOver) {
         ReportOnce(hooks, WithSlash(folder) + name, "Not a message file: it is passed over.");
     }
-    size_t taken = 0;
     for (const FoundFile& file : found) {
         if (file.link) {
             ReportOnce(hooks, WithSlash(folder) + file.name, "Symbolic links are not read as messages.");
             continue;
         }
-        if (taken == hooks.maxMessages) {
-            collected.more = true;  // found again by the next pass
-            break;
-        }
-        ++taken;
         if (std::optional<EMailConversion> conversion =
                 ConvertEMail(setting, file.name, specific, errors, hooks)) {
             collected.conversions.push_back(std::move(*conversion));
