@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s TYPE FILE PRINTER [PROGRAM_FOLDER]\n", argv[0]);
         return 2;
     }
-    QApplication application(argc, argv);
+    MakeOneShotApplication<QApplication>(argc, argv);
     const FileType* type = FindFileType(argv[1]);
     if (type == nullptr) {
         std::fprintf(stderr, "unknown type %s\n", argv[1]);

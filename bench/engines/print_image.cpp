@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s TYPE FILE PRINTER [MODE [PROGRAM_FOLDER]]\n", argv[0]);
         return 2;
     }
-    QGuiApplication application(argc, argv);
+    MakeOneShotApplication<QGuiApplication>(argc, argv);
     const FileType* type = FindFileType(argv[1]);
     if (type == nullptr) {
         std::fprintf(stderr, "unknown type %s\n", argv[1]);

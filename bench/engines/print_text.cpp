@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE PRINTER [PROGRAM_FOLDER]\n", argv[0]);
         return 2;
     }
-    QGuiApplication application(argc, argv);
+    MakeOneShotApplication<QGuiApplication>(argc, argv);
     SettingsLLEntry setting;
     ApplyNewSettingDefaults(setting, "Courier New");
     setting.SetField(SettingsLLEntry::TxtPrinter, argv[2]);

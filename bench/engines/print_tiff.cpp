@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    QGuiApplication application(argc, argv);
+    MakeOneShotApplication<QGuiApplication>(argc, argv);
     using E = SettingsLLEntry;
     SettingsLLEntry setting;
     ApplyNewSettingDefaults(setting, "Courier New");

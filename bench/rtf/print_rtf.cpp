@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PROGRAM_FOLDER FILE...\n", argv[0]);
         return 2;
     }
-    QGuiApplication application(argc, argv);
+    MakeOneShotApplication<QGuiApplication>(argc, argv);
     const FileType& type = *FindFileType("RTF");
     SettingsLLEntry setting;
     using E = SettingsLLEntry;

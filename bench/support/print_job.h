@@ -1,5 +1,5 @@
-// What the whole-process benchmark drivers share: error lines to standard error, and printing one file the
-// way job processing does, reporting what it became.
+// What the whole-process benchmark drivers share: the application object of a one-shot print, error lines
+// to standard error, and printing one file the way job processing does, reporting what it became.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,15 @@
 #include "core/error_reporter.h"
 #include "engines/job/engine_table.h"
 #include "engines/job/printer.h"
+
+// The application object, made for the rest of the process and never destroyed, as the tests make theirs
+// (tests/support/qt_application.h); the printer object outlives it anyway. Destroying it would have Qt's
+// font database set fontconfig up, reading every font cache, only to tear it down again: about 20 ms at the
+// end of a print that drew no text, paid once by the server but by every one-shot process.
+template <class App>
+App& MakeOneShotApplication(int& argc, char** argv) {
+    return *new App(argc, argv);
+}
 
 class StderrErrors : public ErrorReporter {
   public:

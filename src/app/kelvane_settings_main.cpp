@@ -9,6 +9,7 @@
 #include "app/program_folder.h"
 #include "app/settings_tool.h"
 #include "engines/external/word_application.h"
+#include "engines/html/html_registration.h"
 #include "engines/html/job_event_loop.h"
 #include "engines/html/web_page_renderer.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ChooseJobSafeEventDispatcher();
+    // A preview prints every type the server prints, HTML pages too.
+    RegisterHtmlEngine();
     QApplication app(qtArgc, argv);
     const int result = RunSettingsTool(args, ChooseProgramFolder(""), std::cin, std::cout, std::cerr);
     WordApplication::Shared().Quit();

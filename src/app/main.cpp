@@ -33,6 +33,7 @@
 #include "app/web_token.h"
 #include "core/version.h"
 #include "engines/external/word_application.h"
+#include "engines/html/html_registration.h"
 #include "engines/html/job_event_loop.h"
 #include "engines/html/web_page_renderer.h"
 #include "platform/registry.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ChooseJobSafeEventDispatcher();
+    RegisterHtmlEngine();
     // The web engine that draws HTML pages shares its graphics context with the application's; Qt wants to
     // know before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

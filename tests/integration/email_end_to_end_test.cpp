@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engines/html/html_registration.h"
 #include "queue/controller.h"
 #include "queue/job_processor.h"
 #include "settings/setting_fields.h"
@@ -106,6 +107,7 @@ std::string Message() {
 class EMailEndToEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        RegisterHtmlEngine();  // as the server's main() does: the pages the messages become are HTML
         program_ = root_.path().toStdString() + "/program/";
         in_ = root_.path().toStdString() + "/in";
         mail_ = root_.path().toStdString() + "/mail";

@@ -90,7 +90,7 @@ SourceImage ReadJpegFile(const std::string& path, bool decode, bool grey) {
 SourceImage ReadPngFile(const std::string& path, bool decode, bool grey) {
     QByteArray data = ReadWholeFile(path);
     PngLayout png;
-    if (decode || !ReadPngLayout(data, png) || !png.Embeddable() || (grey && png.colourType != 0)) {
+    if (decode || !ReadPngChunks(data, png) || !png.Embeddable() || (grey && png.colourType != 0)) {
         return Decode(data, "png");
     }
     const int colours = png.colourType == 2 ? 3 : 1;
@@ -106,7 +106,7 @@ SourceImage ReadPngFile(const std::string& path, bool decode, bool grey) {
     image.decodeParms = "<< /Predictor 15 /Colors " + QByteArray::number(colours) + " /BitsPerComponent " +
                         QByteArray::number(png.bitDepth) + " /Columns " + QByteArray::number(png.width) +
                         " >>";
-    image.data = std::move(png.imageData);
+    image.data = TakeImageData(std::move(data), png);
     return Embedded(std::move(image), png.dotsPerMeterX, png.dotsPerMeterY);
 }
 

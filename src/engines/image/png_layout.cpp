@@ -23,10 +23,10 @@ bool PngLayout::Embeddable() const {
     const bool pixels = (colourType == 0 && DepthAllowed(bitDepth)) || (colourType == 2 && bitDepth == 8) ||
                         (colourType == 3 && DepthAllowed(bitDepth) && !palette.isEmpty());
     return pixels && compression == 0 && filter == 0 && interlace == 0 && !transparency && width > 0 &&
-           height > 0 && !imageData.isEmpty();
+           height > 0 && !imageChunks.empty();
 }
 
-bool ReadPngLayout(const QByteArray& data, PngLayout& layout) {
+bool ReadPngChunks(const QByteArray& data, PngLayout& layout) {
     layout = PngLayout();
     if (data.size() < 8 || std::memcmp(data.constData(), kSignature, 8) != 0) {
         return false;
@@ -66,11 +66,41 @@ bool ReadPngLayout(const QByteArray& data, PngLayout& layout) {
             layout.dotsPerMeterX = static_cast<int>(Dword(data, body) & 0x7FFFFFFF);
             layout.dotsPerMeterY = static_cast<int>(Dword(data, body + 4) & 0x7FFFFFFF);
         } else if (type == "IDAT") {
-            layout.imageData += data.mid(body, length);
+            if (length > 0) {
+                layout.imageChunks.emplace_back(body, length);
+            }
         } else if (type == "IEND") {
             return true;
         }
         pos = body + length + 4;
     }
     return false;
+}
+
+bool ReadPngLayout(const QByteArray& data, PngLayout& layout) {
+    if (!ReadPngChunks(data, layout)) {
+        return false;
+    }
+    qsizetype size = 0;
+    for (const auto& [offset, length] : layout.imageChunks) {
+        size += length;
+    }
+    layout.imageData.reserve(size);
+    for (const auto& [offset, length] : layout.imageChunks) {
+        layout.imageData.append(data.constData() + offset, length);
+    }
+    return true;
+}
+
+QByteArray TakeImageData(QByteArray&& file, const PngLayout& layout) {
+    QByteArray joined = std::move(file);
+    char* bytes = joined.data();
+    qsizetype size = 0;
+    // Each chunk's data moves down over the chunk headers before it, never over data not yet moved.
+    for (const auto& [offset, length] : layout.imageChunks) {
+        std::memmove(bytes + size, bytes + offset, static_cast<size_t>(length));
+        size += length;
+    }
+    joined.truncate(size);
+    return joined;
 }

@@ -1,17 +1,15 @@
 #include "engines/job/engine_table.h"
 
-#include <algorithm>
-#include <charconv>
-#include <climits>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <iterator>
 
-#include "core/dyn_string.h"
 #include "engines/external/doc_job.h"
 #include "engines/external/pdf_job.h"
-#include "engines/html/html_engine.h"
 #include "engines/image/image_engine.h"
 #include "engines/job/engine_frame.h"
+#include "engines/job/option_fields.h"
 #include "engines/job/print_output.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_error.h"
@@ -24,48 +22,6 @@
 namespace {
 
 using E = SettingsLLEntry;
-
-int IntField(SettingsLLEntry& setting, unsigned id) {
-    DynString value;
-    setting.GetField(id, value);
-    return static_cast<int>(std::clamp<long>(value.ToInt(), INT_MIN, INT_MAX));
-}
-
-bool BoolField(SettingsLLEntry& setting, unsigned id) {
-    DynString value;
-    setting.GetField(id, value);
-    return value.IsTrue();
-}
-
-std::string TextField(SettingsLLEntry& setting, unsigned id) {
-    DynString value;
-    setting.GetField(id, value);
-    return value.Text();
-}
-
-// A margin field read as a decimal number of millimetres, whatever the locale's decimal separator.
-double MillimetreField(SettingsLLEntry& setting, unsigned id) {
-    const std::string text = TextField(setting, id);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-HtmlJobOptions HtmlOptionsOf(SettingsLLEntry& setting) {
-    HtmlJobOptions options;
-    options.collectionFolder = TextField(setting, E::Path);
-    options.marginTop = MillimetreField(setting, E::HTMLMarginTop);
-    options.marginLeft = MillimetreField(setting, E::HTMLMarginLeft);
-    options.marginRight = MillimetreField(setting, E::HTMLMarginRight);
-    options.marginBottom = MillimetreField(setting, E::HTMLMarginBottom);
-    options.labels.pageText = TextField(setting, E::HTMLPageText);
-    options.labels.filenameText = TextField(setting, E::HTMLPrintFilename);
-    options.labels.cleanFilename = BoolField(setting, E::HTMLCleanFilename);
-    options.leaveImages = BoolField(setting, E::HTMLLeaveImages);
-    options.imageMoveDir = TextField(setting, E::HTMLMoveDir);
-    options.pageMask = TextField(setting, E::HTMLExtn);
-    return options;
-}
 
 TiffJobOptions TiffOptionsOf(SettingsLLEntry& setting) {
     TiffJobOptions options;
@@ -117,10 +73,6 @@ JobResult PrintRtfJob(const EngineJob& job) {
                     IntField(setting, E::RTFLeftMargin), IntField(setting, E::RTFRightMargin));
 }
 
-JobResult PrintHtmlJob(const EngineJob& job) {
-    return PrintHTML(job.context, job.lockedPath, job.displayPath, HtmlOptionsOf(job.setting));
-}
-
 JobResult PrintPdfJob(const EngineJob& job) {
     return PrintPDF(job.context, TextField(job.setting, job.type.printer), job.lockedPath, job.displayPath);
 }
@@ -130,7 +82,8 @@ JobResult PrintDocJob(const EngineJob& job) {
                     job.lockedPath, job.displayPath);
 }
 
-const EngineEntry kEngines[] = {
+// The engines every process that prints carries; others (HTML) are added by RegisterEngine.
+const EngineEntry kBuiltInEngines[] = {
     {"TIFF", true, PrintTiffJob},
     {"RTF", true, PrintRtfJob},
     {"TXT", true, PrintTxtJob},
@@ -139,10 +92,15 @@ const EngineEntry kEngines[] = {
     {"PNG", true, PrintImageJob<PrintPNG, E::PngPrintMode, E::PngImgWidth, E::PngImgHeight>},
     {"GIF", true, PrintImageJob<PrintGIF, E::GifPrintMode, E::GifImgWidth, E::GifImgHeight>},
     {"WMF", true, PrintImageJob<PrintWMF, E::WmfPrintMode, E::WmfImgWidth, E::WmfImgHeight>},
-    {"HTML", true, PrintHtmlJob},
     {"PDF", false, PrintPdfJob},
     {"DOC", false, PrintDocJob},
 };
+
+// A deque: entries keep their address while others are added.
+std::deque<EngineEntry>& Engines() {
+    static std::deque<EngineEntry> engines(std::begin(kBuiltInEngines), std::end(kBuiltInEngines));
+    return engines;
+}
 
 // A CUPS printer that cannot take the job now makes it wait before anything is drawn or converted.
 void CheckPrinterReady(const PrinterChoice& choice) {
@@ -170,8 +128,18 @@ void SetUpPrinter(const EngineJob& job) {
 
 }  // namespace
 
+void RegisterEngine(const EngineEntry& entry) {
+    for (EngineEntry& known : Engines()) {
+        if (std::strcmp(known.typeName, entry.typeName) == 0) {
+            known = entry;
+            return;
+        }
+    }
+    Engines().push_back(entry);
+}
+
 const EngineEntry* FindEngine(const FileType& type) {
-    for (const EngineEntry& entry : kEngines) {
+    for (const EngineEntry& entry : Engines()) {
         if (std::strcmp(entry.typeName, type.name) == 0) {
             return &entry;
         }

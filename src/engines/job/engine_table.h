@@ -1,8 +1,8 @@
 // The one place where a file type meets its print engine: a table with one entry per type that has an engine
-// (TIFF with fax and SFF files, RTF, TXT, BMP, JPG, PNG, GIF, WMF, HTML, PDF, DOC), saying whether the job
-// needs the printer set-up and how the setting's fields become the engine's options, and printing one
-// queued file through its entry. EngineContext (engine_context.h) carries the job's state; every engine runs
-// in the frame of engine_frame.h.
+// (TIFF with fax and SFF files, RTF, TXT, BMP, JPG, PNG, GIF, WMF, PDF, DOC, and HTML once registered),
+// saying whether the job needs the printer set-up and how the setting's fields become the engine's options,
+// and printing one queued file through its entry. EngineContext (engine_context.h) carries the job's state;
+// every engine runs in the frame of engine_frame.h.
 #pragma once
 
 #include <string>
@@ -30,6 +30,12 @@ struct EngineEntry {
     // delivered. Never throws (the engines run in their frame).
     JobResult (*print)(const EngineJob& job);
 };
+
+// Adds the entry of an engine that lives in a library of its own, or replaces the entry of the same type.
+// The HTML engine brings the web engine (Chromium) with it, which a process pays for at start whether it
+// prints HTML or not: the server and the settings tool register it (engines/html/html_registration.h), a
+// tool that prints other files does not. Call at start, before the first job.
+void RegisterEngine(const EngineEntry& entry);
 
 // The entry of a file type; nullptr for a type without an engine.
 const EngineEntry* FindEngine(const FileType& type);

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <cstdio>
 
 #include "engines/job/job_events.h"
@@ -12,8 +13,25 @@
 #include "engines/job/progress_clock.h"
 #include "platform/printers.h"
 
-Printer::Printer() : device_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    Select(std::string());
+namespace {
+
+// A device made for the CUPS printer `name`. Made without a printer, Qt finds the default one by listing
+// every queue with all its attributes (the largest answer a scheduler gives) before it sets that printer
+// up; told the printer, it sets up only that one.
+std::unique_ptr<QPrinter> NewDevice(const std::string& name) {
+    if (name == kBuiltinPdfPrinter) {
+        return std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return std::make_unique<QPrinter>(QPrinterInfo::printerInfo(QString::fromStdString(name)),
+                                      QPrinter::HighResolution);
+}
+
+}  // namespace
+
+Printer::Printer() {
+    const std::string name = DefaultPrinterName();
+    device_ = NewDevice(name);
+    Select(name);
 }
 
 Printer::~Printer() {
@@ -124,7 +142,7 @@ void Printer::DeliverPdfFile(const std::string& pdf, const std::string& title,
 void Printer::RenewDevice() noexcept {
     // Measured: once a write of Qt's PDF writer has failed (a full disk), every later document drawn on
     // the same device comes out empty. A new device with the same settings writes again.
-    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto fresh = NewDevice(name_);
     output_->Configure(*fresh);
     fresh->setPageLayout(device_->pageLayout());
     fresh->setColorMode(device_->colorMode());

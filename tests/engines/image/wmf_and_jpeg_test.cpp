@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "core/crc32.h"
 #include "engines/image/jpeg_header.h"
 #include "engines/image/png_layout.h"
 #include "engines/image/wmf_renderer.h"
@@ -95,6 +96,55 @@ TEST(PngLayoutTest, ReadsTheHeaderPaletteResolutionAndImageData) {
     EXPECT_TRUE(layout.Embeddable());
 }
 
+QByteArray BigEndian(quint32 value) {
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+// A chunk as a PNG file holds it: length, type, data, CRC of type and data.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+    const QByteArray typed = type + data;
+    return BigEndian(static_cast<quint32>(data.size())) + typed +
+           BigEndian(Crc32(typed.constData(), static_cast<size_t>(typed.size())));
+}
+
+// Writers split the image data over many IDAT chunks (libpng: 8 KiB each); joined in the file's own room
+// or copied, it is the same stream.
+TEST(PngLayoutTest, ImageDataSplitOverManyChunksIsJoinedTheSameInTheFilesOwnRoom) {
+    const QByteArray single = Png(TwoColourImage(64, 48, 96));
+    PngLayout one;
+    ASSERT_TRUE(ReadPngLayout(single, one));
+    ASSERT_EQ(one.imageChunks.size(), 1u);
+    const QByteArray stream = one.imageData;
+    ASSERT_GT(stream.size(), 10);
+    // The same PNG with its IDAT cut in pieces of 1, 7, 2, 1, 7, ... bytes.
+    const qsizetype idat = single.indexOf("IDAT") - 4;
+    QByteArray split = single.left(idat);
+    qsizetype at = 0;
+    for (int piece = 0; at < stream.size(); ++piece) {
+        const qsizetype length = std::min<qsizetype>(piece % 3 == 0   ? 1
+                                                     : piece % 3 == 1 ? 7
+                                                                      : 2,
+                                                     stream.size() - at);
+        split += PngChunk("IDAT", stream.mid(at, length));
+        at += length;
+    }
+    split += single.mid(idat + 12 + stream.size());
+
+    PngLayout chunks;
+    ASSERT_TRUE(ReadPngChunks(split, chunks));
+    EXPECT_GT(chunks.imageChunks.size(), 3u);
+    EXPECT_TRUE(chunks.imageData.isEmpty());
+    EXPECT_TRUE(chunks.Embeddable());
+    PngLayout copied;
+    ASSERT_TRUE(ReadPngLayout(split, copied));
+    EXPECT_EQ(copied.imageData, stream);
+    EXPECT_EQ(TakeImageData(QByteArray(split), chunks), stream);
+}
+
 TEST(PngLayoutTest, AlphaInterlacingAndDamageAreNotEmbedded) {
     PngLayout layout;
     QImage alpha = TwoColourImage(8, 8, 96).convertToFormat(QImage::Format_ARGB32);
@@ -106,7 +156,7 @@ TEST(PngLayoutTest, AlphaInterlacingAndDamageAreNotEmbedded) {
     layout.width = layout.height = 8;
     layout.bitDepth = 8;
     layout.colourType = 2;
-    layout.imageData = "x";
+    layout.imageChunks = {{8, 1}};
     EXPECT_TRUE(layout.Embeddable());
     layout.interlace = 1;
     EXPECT_FALSE(layout.Embeddable());
