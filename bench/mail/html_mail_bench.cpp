@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engines/html/html_engine.h"
+#include "engines/html/html_registration.h"
 #include "engines/html/web_page_renderer.h"
 #include "engines/job/engine_context.h"
 #include "engines/job/printer.h"
@@ -74,6 +75,7 @@ void Add(ThreadTimes& total, const ThreadTimes& from) {
 }
 
 int PrintMail(const std::string& printerName, const std::string& folder, bool print) {
+    RegisterHtmlEngine();  // as the server does at start: the messages' pages are HTML jobs
     const std::string program = fs::current_path().string() + "/program/";
     fs::create_directories(program);
     fs::create_directories(program + "done");
@@ -109,7 +111,7 @@ int PrintMail(const std::string& printerName, const std::string& folder, bool pr
         }
         // Printing: until the pages of the converted messages have printed and the messages moved too.
         left = left || (print && (controller.Queue().Count() != 0 || controller.EMail().Waiting() != 0));
-        if (!left || passes > 100000) {
+        if (!left || passes > 10000) {
             break;
         }
         const ThreadTimes start = Now();
