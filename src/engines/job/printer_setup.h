@@ -34,6 +34,10 @@ class ChosenForJob {
     const PrinterChoice* saved_;
 };
 
+// The CUPS printer or built-in printer chosen for the job on this thread (the ChosenForJob that lives), when
+// it can take the job; empty without one.
+std::string PrinterChosenForJob();
+
 // Selects the printer ChoosePrinter chooses for `name`. Reports nothing.
 void SelectPtr(Printer& printer, const std::string& name);
 
