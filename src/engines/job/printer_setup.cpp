@@ -89,6 +89,11 @@ ChosenForJob::~ChosenForJob() {
     jobChoice = saved_;
 }
 
+std::string PrinterChosenForJob() {
+    return jobChoice != nullptr && jobChoice->readiness == PrinterReadiness::Ready ? jobChoice->printer
+                                                                                   : std::string();
+}
+
 void SelectPtr(Printer& printer, const std::string& name) {
     const PrinterChoice choice = ChoosePrinter(name);
     // Without a scheduler the printer object keeps what Select makes of an empty name.

@@ -36,6 +36,10 @@ class ChosenForJob {
     const PrinterChoice* saved_;
 };
 
+// The CUPS printer or built-in printer chosen for the job on this thread (the ChosenForJob that lives), when
+// it can take the job; empty without one.
+std::string PrinterChosenForJob();
+
 // While it lives (a job-processing pass), ChoosePrinter on this thread reuses an answer that said a printer
 // can take jobs for the later jobs of the pass on the same setting name, for at most `maxUses` jobs and
 // `maxAge` after the question, so that a burst asks the scheduler about once per printer and second
