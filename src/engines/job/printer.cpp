@@ -10,6 +10,7 @@
 #include "engines/job/job_events.h"
 #include "engines/job/pdf_check.h"
 #include "engines/job/printer_error.h"
+#include "engines/job/printer_setup.h"
 #include "engines/job/progress_clock.h"
 #include "platform/printers.h"
 
@@ -29,7 +30,12 @@ std::unique_ptr<QPrinter> NewDevice(const std::string& name) {
 }  // namespace
 
 Printer::Printer() {
-    const std::string name = DefaultPrinterName();
+    // The device is made once, for the printer selected first: in a process that prints one file, set up
+    // for the job's printer alone rather than for the default printer and then for the job's.
+    std::string name = PrinterChosenForJob();
+    if (name.empty()) {
+        name = DefaultPrinterName();
+    }
     device_ = NewDevice(name);
     Select(name);
 }

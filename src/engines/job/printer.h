@@ -21,7 +21,8 @@ class QPrinter;
 
 class Printer {
   public:
-    // Selects the system default printer. Needs a QGuiApplication.
+    // Selects the printer chosen for the job running on this thread (PrinterChosenForJob in
+    // printer_setup.h), without one the system default printer. Needs a QGuiApplication.
     Printer();
     ~Printer();
     Printer(const Printer&) = delete;
