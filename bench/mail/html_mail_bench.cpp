@@ -1,9 +1,14 @@
 // Drives the real code paths for the HTML and e-mail benchmark, one process per run so that the whole
 // process is timed from outside (run-html-mail-bench):
 //   bench_html_mail html PRINTER PAGE...      prints each page with PrintHTML on PRINTER
-//   bench_html_mail mail PRINTER FOLDER       collection passes over FOLDER, a setting with EMail=1, until
-//                                             every message there is printed (attachments are not printed)
+//   bench_html_mail mail PRINTER FOLDER       collection and processing passes over FOLDER, a setting with
+//                                             EMail=1, until every message there is printed and moved
+//                                             (attachments are not printed)
+//   bench_html_mail mail-collect PRINTER FOLDER   collection passes only, until every message is converted
+//                                             (the e-mail step's own cost: no page is printed)
+// Both say the main thread's CPU time in collection passes and, for "mail", in processing passes.
 // PRINTER is a CUPS queue or "KelvanePDF" (then the documents go to ./printed/).
+#include <sys/resource.h>
 #include <sys/time.h>
 
 #include <QGuiApplication>
@@ -14,6 +19,7 @@
 #include <string>
 
 #include "engines/html/html_engine.h"
+#include "engines/html/html_registration.h"
 #include "engines/html/web_page_renderer.h"
 #include "engines/job/engine_context.h"
 #include "engines/job/printer.h"
@@ -49,7 +55,27 @@ int PrintPages(const std::string& printerName, int count, char** pages) {
     return failed == 0 ? 0 : 1;
 }
 
-int PrintMail(const std::string& printerName, const std::string& folder) {
+// User and system CPU seconds of the calling thread.
+struct ThreadTimes {
+    double user = 0;
+    double system = 0;
+};
+
+ThreadTimes Now() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
+            usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
+}
+
+void Add(ThreadTimes& total, const ThreadTimes& from) {
+    const ThreadTimes to = Now();
+    total.user += to.user - from.user;
+    total.system += to.system - from.system;
+}
+
+int PrintMail(const std::string& printerName, const std::string& folder, bool print) {
+    RegisterHtmlEngine();  // as the server does at start: the messages' pages are HTML jobs
     const std::string program = fs::current_path().string() + "/program/";
     fs::create_directories(program);
     fs::create_directories(program + "done");
@@ -76,18 +102,34 @@ int PrintMail(const std::string& printerName, const std::string& folder) {
     JobProcessor processor(controller);
     controller.SetJobProcessor([&processor] { processor.ProcessJobs(); });
     int passes = 0;
+    ThreadTimes collecting;
+    ThreadTimes processing;
     for (;;) {
         bool left = false;
         for (const auto& entry : fs::directory_iterator(folder)) {
             left = left || entry.path().extension() == ".eml";
         }
-        if (!left || passes > 100000) {
+        // Printing: until the pages of the converted messages have printed and the messages moved too.
+        left = left || (print && (controller.Queue().Count() != 0 || controller.EMail().Waiting() != 0));
+        if (!left || passes > 10000) {
             break;
         }
+        const ThreadTimes start = Now();
         controller.MonitorFolders(false);
+        Add(collecting, start);
+        if (print) {
+            const ThreadTimes printStart = Now();
+            controller.tmrProcessJobsTimer();
+            Add(processing, printStart);
+        }
         ++passes;
     }
-    std::fprintf(stderr, "%d collection passes\n", passes);
+    std::fprintf(stderr, "%d collection passes: user %.2f s, system %.2f s\n", passes, collecting.user,
+                 collecting.system);
+    if (print) {
+        std::fprintf(stderr, "processing passes: user %.2f s, system %.2f s\n", processing.user,
+                     processing.system);
+    }
     return 0;
 }
 
@@ -104,5 +146,9 @@ int main(int argc, char** argv) {
     if (mode == "html") {
         return PrintPages(argv[2], argc - 3, argv + 3);
     }
-    return PrintMail(argv[2], argv[3]);
+    if (mode == "mail" || mode == "mail-collect") {
+        return PrintMail(argv[2], argv[3], mode == "mail");
+    }
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
 }

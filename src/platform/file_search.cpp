@@ -62,6 +62,11 @@ bool TooRecent(const struct stat& st, int minAgeSeconds) {
     return age < static_cast<int64_t>(minAgeSeconds) * 1000000000;
 }
 
+bool MatchesAny(const std::vector<FileMask>& masks, std::string_view name) {
+    return std::any_of(masks.begin(), masks.end(),
+                       [name](const FileMask& mask) { return mask.Matches(name); });
+}
+
 }  // namespace
 
 std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::string& mask,
@@ -89,7 +94,7 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
             }
             continue;
         }
-        if (!compiled.Matches(name)) {
+        if (!compiled.Matches(name) || (options.anyOf != nullptr && !MatchesAny(*options.anyOf, name))) {
             continue;
         }
         struct stat st;
@@ -117,6 +122,25 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         found.push_back({SortKey(name), {std::string(name), st.st_dev, st.st_ino, st.st_mtime, link}});
     }
 
+    const auto inOrder = [](const Found& a, const Found& b) {
+        return a.key != b.key ? a.key < b.key : a.file.name < b.file.name;
+    };
+    std::sort(found.begin(), found.end(), inOrder);
+    if (options.cutOff != nullptr) {
+        *options.cutOff = false;
+    }
+    size_t counted = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        counted += found[i].file.link ? 0 : 1;
+        if (counted > options.limit) {
+            found.resize(i);
+            if (options.cutOff != nullptr) {
+                *options.cutOff = true;
+            }
+            break;
+        }
+    }
+
     if (options.writers == nullptr && options.leaveOutWriters && !found.empty()) {
         // The kernel answers for most files at once; /proc is read only for the rest (a link, another
         // user's file, a file system without leases, a file someone may be writing).
@@ -141,9 +165,6 @@ std::vector<FoundFile> FindFileEntries(const std::string& folder, const std::str
         ::closedir(dir);
     }
 
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        return a.key != b.key ? a.key < b.key : a.file.name < b.file.name;
-    });
     files.reserve(found.size());
     for (Found& f : found) {
         files.push_back(std::move(f.file));

@@ -4,12 +4,14 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+class FileMask;
 class OpenWriters;
 
 struct FileSearchOptions {
@@ -26,6 +28,14 @@ struct FileSearchOptions {
     // Names that carry the lock marker (files already queued) are passed by without a look: a folder in
     // the middle of a burst holds hundreds of them.
     bool leaveOutLocked = false;
+    // When given, a name must also match one of these masks to be looked at: a collection pass neither
+    // looks at nor asks about writers of the files that no type it collects would take.
+    const std::vector<FileMask>* anyOf = nullptr;
+    // At most this many files other than links are returned, the first in the search's order; the files
+    // after them are not asked about writers (a pass that takes a few of many asks about those few).
+    size_t limit = SIZE_MAX;
+    // When given, set to whether files were left out for `limit`.
+    bool* cutOff = nullptr;
     // When given, receives the names the mask takes that are neither regular files nor links to one
     // (folders, pipes, devices, links that lead nowhere), so that the caller can say why they stay.
     std::vector<std::string>* passedOver = nullptr;

@@ -50,54 +50,57 @@ EMailStepFiles EMailCollection::Collect(SettingsLLEntry& setting) {
     };
     hooks.formatDate = [](std::time_t date) { return QueueRow::DateTimeText(date); };
     hooks.reportOnce = [this](const std::string& path, const char* text) { ReportOnce(path, text); };
-    std::optional<EMailConversion> conversion = CollectEMail(setting, controller_.Errors(), hooks);
-    if (!conversion) {
-        return files;
-    }
+    hooks.maxMessages = messagesPerPass_;
+    EMailCollected collected = CollectEMail(setting, controller_.Errors(), hooks);
+    files.more = collected.more;
     const std::string folder = setting.GetField(SettingsLLEntry::Path);
     const std::string attachmentMoveDir = setting.GetField(SettingsLLEntry::AttMoveDir);
-    if (!attachmentMoveDir.empty()) {
-        // Carried out at the end of the setting's pass for the attachments no type collected.
-        for (const std::string& attachment : conversion->attachments) {
-            files.pendingMoves.push_back(attachment + "|" + WithSlash(attachmentMoveDir) +
-                                         LeafOf(attachment));
+    for (EMailConversion& conversion : collected.conversions) {
+        if (!attachmentMoveDir.empty()) {
+            // Carried out at the end of the setting's pass for the attachments no type collected.
+            for (const std::string& attachment : conversion.attachments) {
+                files.pendingMoves.push_back(attachment + "|" + WithSlash(attachmentMoveDir) +
+                                             LeafOf(attachment));
+            }
         }
-    }
-    if (conversion->pageFile.empty()) {
-        return files;  // reported: the message stays under its flat name
-    }
+        if (conversion.pageFile.empty()) {
+            continue;  // reported: the message stays under its flat name
+        }
 
-    Message message;
-    message.collectionFolder = folder;
-    message.messageName = conversion->messageName;
-    message.flatFile = conversion->flatFile;
-    message.inlineParts = conversion->inlineParts;
-    message.allPartsSaved = conversion->allPartsSaved;
-    message.messageMoveDir = setting.GetField(SettingsLLEntry::EmlMoveDir);
-    message.imageMoveDir = setting.GetField(SettingsLLEntry::HTMLMoveDir);
-    for (const std::string& file : conversion->inlineParts) {
-        message.claims.push_back(FileClaim::Take(file));
-    }
-    message.claims.push_back(FileClaim::Take(message.flatFile));
+        Message message;
+        message.collectionFolder = folder;
+        message.messageName = conversion.messageName;
+        message.flatFile = conversion.flatFile;
+        message.inlineParts = conversion.inlineParts;
+        message.allPartsSaved = conversion.allPartsSaved;
+        message.messageMoveDir = setting.GetField(SettingsLLEntry::EmlMoveDir);
+        message.imageMoveDir = setting.GetField(SettingsLLEntry::HTMLMoveDir);
+        for (const std::string& file : conversion.inlineParts) {
+            message.claims.push_back(FileClaim::Take(file));
+        }
+        message.claims.push_back(FileClaim::Take(message.flatFile));
 
-    // The page goes into the queue first, ahead of the attachments the rest of the pass collects; the
-    // message waits for it once it is queued.
-    files.page = LeafOf(conversion->pageFile);
-    taken_ = std::move(message);
-    const std::string pageFile = conversion->pageFile;
-    const std::string lockedPage = LockedName::ForFile(folder, files.page, "HTML").Path();
-    files.pageQueued = [this, pageFile, lockedPage](bool queued) {
-        if (!taken_) {
-            return;
-        }
-        if (queued) {
-            waiting_[lockedPage] = std::move(*taken_);
-        } else {
-            controller_.Errors().WriteErrorLine(
-                "The page of the message could not be queued; the message stays.", pageFile.c_str());
-        }
-        taken_.reset();
-    };
+        // The pages go into the queue first, ahead of the attachments the rest of the pass collects; a
+        // message waits for its page once it is queued.
+        const std::string page = LeafOf(conversion.pageFile);
+        const std::string lockedPage = LockedName::ForFile(folder, page, "HTML").Path();
+        taken_[lockedPage] = std::move(message);
+        const std::string pageFile = conversion.pageFile;
+        files.pages.push_back({page, [this, pageFile, lockedPage](bool queued) {
+                                   auto found = taken_.find(lockedPage);
+                                   if (found == taken_.end()) {
+                                       return;
+                                   }
+                                   if (queued) {
+                                       waiting_[lockedPage] = std::move(found->second);
+                                   } else {
+                                       controller_.Errors().WriteErrorLine(
+                                           "The page of the message could not be queued; the message stays.",
+                                           pageFile.c_str());
+                                   }
+                                   taken_.erase(found);
+                               }});
+    }
     return files;
 }
 

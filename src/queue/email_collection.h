@@ -1,19 +1,20 @@
-// The e-mail step as a producer of jobs. Inside a collection pass it has one message of a setting
-// converted (engines/email/email_step.h) and hands the message's page to collection (queue/folder_monitor.h),
-// which queues it as an ordinary HTML job ahead of the attachments that the rest of the pass collects as
-// jobs of their own; job processing prints them all, with the spooler limit. The message and its inline
-// pictures wait beside the page, claimed so that no collection (of this server or another) takes them as
-// files of their own and no page disposes of them, until the page's job ends: printed, they are moved or
-// deleted once; failed, they are set aside with the page; gone (removed, replaced, the queue emptied), they
-// stay where they are. Runs on the controller's thread, between jobs or inside a collection pass.
+// The e-mail step as a producer of jobs. Inside a collection pass it has the waiting messages of a setting
+// converted (engines/email/email_step.h, a bounded number per pass) and hands their pages to collection
+// (queue/folder_monitor.h), which queues them as ordinary HTML jobs, in message order, ahead of the
+// attachments that the rest of the pass collects as jobs of their own; job processing prints them all, with
+// the spooler limit. The message and its inline pictures wait beside the page, claimed so that no collection
+// (of this server or another) takes them as files of their own and no page disposes of them, until the page's
+// job ends: printed, they are moved or deleted once; failed, they are set aside with the page; gone (removed,
+// replaced, the queue emptied), they stay where they are. Runs on the controller's thread, between jobs or
+// inside a collection pass.
 #pragma once
 
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engines/email/email_step.h"
 #include "platform/file_claim.h"
 #include "queue/folder_monitor.h"
 #include "settings/settings_ll_entry.h"
@@ -28,9 +29,9 @@ class EMailCollection {
     EMailCollection(const EMailCollection&) = delete;
     EMailCollection& operator=(const EMailCollection&) = delete;
 
-    // The e-mail step of one setting: converts its first message and hands its page to collection, with
-    // the attachments' moves to AttMoveDir. The message waits for its page once collection says it queued
-    // it; otherwise it stays where it is, unclaimed.
+    // The e-mail step of one setting: converts its waiting messages and hands their pages to collection,
+    // with the attachments' moves to AttMoveDir. A message waits for its page once collection says it
+    // queued it; otherwise it stays where it is, unclaimed.
     EMailStepFiles Collect(SettingsLLEntry& setting);
 
     // Job processing's word that the job of the queued file `lockedPath` has ended; nothing for a file
@@ -38,7 +39,13 @@ class EMailCollection {
     void PageEnded(const std::string& lockedPath, PageEnd end);
 
     // The queue was emptied: the messages waiting for pages stay where they are, unclaimed.
-    void Forget() { waiting_.clear(); }
+    void Forget() {
+        taken_.clear();
+        waiting_.clear();
+    }
+
+    // Messages converted per pass at most (the rest wait for the passes that follow).
+    void SetMessagesPerPass(size_t count) { messagesPerPass_ = count; }
 
     // How many messages wait for their pages.
     size_t Waiting() const { return waiting_.size(); }
@@ -60,7 +67,8 @@ class EMailCollection {
     void ReportOnce(const std::string& path, const char* text);
 
     Controller& controller_;
-    std::optional<Message> taken_;            // converted, its page not yet queued
+    std::map<std::string, Message> taken_;    // converted, the page not yet queued: by its locked path
     std::map<std::string, Message> waiting_;  // by the locked path of the page
-    std::set<std::string> reported_;          // paths passed over with an error line already
+    size_t messagesPerPass_ = EMailStepHooks{}.maxMessages;
+    std::set<std::string> reported_;  // paths passed over with an error line already
 };

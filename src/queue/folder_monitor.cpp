@@ -88,10 +88,6 @@ std::vector<std::string> FolderMonitor::Search(const std::string& folder, const 
     return FindFiles(folder, mask, CollectionSearch());
 }
 
-std::vector<FoundFile> FolderMonitor::SearchEntries(const std::string& folder) {
-    return FindFileEntries(folder, "*", CollectionSearch());
-}
-
 void FolderMonitor::MonitorFolders(bool unlockPass, size_t claimLimit) {
     if (unlockPass) {
         // The queue these claims belonged to is gone: their files are given back with the rest.
@@ -148,12 +144,13 @@ void FolderMonitor::MonitorFolders(bool unlockPass, size_t claimLimit) {
             if (DynString(setting->GetField(SettingsLLEntry::EMail)).IsTrue() && hooks_.collectEMail) {
                 EMailStepFiles email = hooks_.collectEMail(*setting);
                 pendingMoves = std::move(email.pendingMoves);
-                if (!email.page.empty()) {
-                    const bool queued = CollectEMailPage(*setting, email.page);
-                    if (email.pageQueued) {
-                        email.pageQueued(queued);
+                for (const EMailStepFiles::Page& page : email.pages) {
+                    const bool queued = CollectEMailPage(*setting, page.name);
+                    if (page.queued) {
+                        page.queued(queued);
                     }
                 }
+                unfinished_ = unfinished_ || email.more;
             }
             CollectSetting(*setting, claimLimit);
         }
@@ -169,8 +166,19 @@ void FolderMonitor::CollectSetting(SettingsLLEntry& setting, size_t claimLimit) 
             wanted.push_back({&type, type.fixedMask ? type.fixedMask : setting.GetField(type.mask)});
         }
     }
+    if (wanted.empty()) {
+        return;
+    }
+    std::vector<FileMask> masks;
+    masks.reserve(wanted.size());
+    for (const Wanted& w : wanted) {
+        masks.emplace_back(w.mask);
+    }
     const std::string folder = setting.GetField(SettingsLLEntry::Path);
-    CollectFiles(SearchEntries(folder), wanted, folder, setting.GetField(SettingsLLEntry::Name), claimLimit);
+    FileSearchOptions options = CollectionSearch();
+    options.anyOf = &masks;
+    CollectFiles(FindFileEntries(folder, "*", options), wanted, folder,
+                 setting.GetField(SettingsLLEntry::Name), claimLimit);
 }
 
 bool FolderMonitor::CollectEMailPage(SettingsLLEntry& setting, const std::string& page) {

@@ -22,11 +22,15 @@
 
 // What the e-mail step of a setting hands to collection.
 struct EMailStepFiles {
-    std::string page;  // the message's page in the collection folder, queued first as HTML; empty: none
-    // Whether the page was queued, told once when `page` is not empty.
-    std::function<void(bool queued)> pageQueued;
+    struct Page {
+        std::string name;  // a message's page in the collection folder, queued as HTML
+        // Whether the page was queued, told once.
+        std::function<void(bool queued)> queued;
+    };
+    std::vector<Page> pages;  // queued first, in this order, ahead of the setting's other files
     // Moves of attachments ("source|destination"), carried out once the setting's files are collected.
     std::vector<std::string> pendingMoves;
+    bool more = false;  // messages were left for a pass soon
 };
 
 // What the monitor asks of its owner.
@@ -114,8 +118,6 @@ class FolderMonitor {
     FileSearchOptions CollectionSearch();
     // The names `mask` takes in `folder` (the job files).
     std::vector<std::string> Search(const std::string& folder, const std::string& mask);
-    // The files of `folder` a collection pass may take, whatever their type.
-    std::vector<FoundFile> SearchEntries(const std::string& folder);
     // Collects the files of every type the setting prints from its collection folder, at most `claimLimit`.
     void CollectSetting(SettingsLLEntry& setting, size_t claimLimit);
     // Queues the page of a message before the setting's other files; whether it was queued.

@@ -13,6 +13,7 @@
 #include "engines/job/delivery_notice.h"
 #include "engines/job/engine_table.h"
 #include "engines/job/print_output.h"
+#include "engines/job/printer_setup.h"
 #include "platform/stop_request.h"
 #include "queue/delivery_record.h"
 #include "queue/job_trace.h"
@@ -70,6 +71,8 @@ JobProcessor::JobProcessor(Controller& controller, HasEngineFunction hasEngine, 
 void JobProcessor::ProcessJobs() {
     BusyFlag busy = controller_.ProcessingPass();
     waitedThisPass_.clear();
+    // The scheduler is asked whether a printer takes jobs about once per printer and second of the pass.
+    const PrinterAnswersForPass printerAnswers;
 
     QueueModel& queue = controller_.Queue();
     const int maxInSpoolers = controller_.MaxInSpoolers();

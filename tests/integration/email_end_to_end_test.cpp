@@ -341,19 +341,37 @@ TEST_F(EMailEndToEndTest, AMessageWhosePageFailedIsSetAsideWithIt) {
     EXPECT_EQ(controller_->EMail().Waiting(), 0u);
 }
 
-TEST_F(EMailEndToEndTest, OneMessageIsConvertedPerCollectionPass) {
+// The messages waiting are converted by one pass, in the order of the search, up to the pass's bound; the
+// rest are taken by the next pass, which follows soon.
+TEST_F(EMailEndToEndTest, WaitingMessagesAreConvertedInOnePassUpToItsBound) {
     Start();
-    Drop(in_ + "/a.eml", "From: a@example.org\r\nSubject: first\r\n\r\nBody A\r\n");
-    Drop(in_ + "/b.eml", "From: b@example.org\r\nSubject: second\r\n\r\nBody B\r\n");
+    controller_->EMail().SetMessagesPerPass(2);
+    for (const char* name : {"c", "a", "b"}) {
+        Drop(in_ + "/" + name + ".eml",
+             std::string("From: ") + name + "@example.org\r\nSubject: " + name + "\r\n\r\nBody\r\n");
+    }
+    controller_->tmrMonitorFoldersTimer();
+    ASSERT_EQ(controller_->Queue().Count(), 2);
+    EXPECT_EQ(controller_->Queue().Row(0).originalName, "a_eml.html");
+    EXPECT_EQ(controller_->Queue().Row(1).originalName, "b_eml.html");
+    EXPECT_TRUE(fs::exists(in_ + "/c.eml"));
+    EXPECT_TRUE(controller_->Monitor().Unfinished());
+    const std::vector<std::string> loading = {"Loading email a.eml", "Loading email b.eml"};
+    std::vector<std::string> seen;
+    for (const std::string& status : statuses_) {
+        if (status.rfind("Loading email ", 0) == 0) {
+            seen.push_back(status);
+        }
+    }
+    EXPECT_EQ(seen, loading);
+    // The processing pass collects again between its jobs (the last pass left messages), so the third
+    // message prints in it or in the pass after.
+    controller_->tmrProcessJobsTimer();
     CollectEverything(*controller_);
     controller_->tmrProcessJobsTimer();
-    EXPECT_TRUE(fs::exists(mail_ + "/a.eml"));
-    EXPECT_TRUE(fs::exists(in_ + "/b.eml"));
-    EXPECT_EQ(Printed().size(), 1u);
-    CollectEverything(*controller_);
-    controller_->tmrProcessJobsTimer();
-    EXPECT_TRUE(fs::exists(mail_ + "/b.eml"));
-    EXPECT_EQ(Printed().size(), 2u);
+    EXPECT_EQ(Names(mail_), (std::vector<std::string>{"a.eml", "b.eml", "c.eml"}));
+    EXPECT_EQ(Printed().size(), 3u);
+    EXPECT_FALSE(controller_->Monitor().Unfinished());
 }
 
 TEST_F(EMailEndToEndTest, AFileThatIsNoMessageStaysUnderItsFlatNameWithAnErrorLine) {

@@ -1,5 +1,6 @@
 #include "platform/file_search.h"
 
+#include "platform/file_mask.h"
 #include "platform/open_writers.h"
 
 #include <fcntl.h>
@@ -11,8 +12,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +158,39 @@ TEST_F(FindFilesTest, LeavesOutWritersAskingOnlyAboutItsOwnFiles) {
     heldBack = 0;
     EXPECT_THAT(FindFiles(folder(), "*.txt", options), ElementsAre("reading.txt", "writing.txt"));
     EXPECT_EQ(heldBack, 0);
+}
+
+// A limit returns the first files in the search's order, links besides (so that links cannot keep files
+// from their turn), and says whether it cut any off; more masks narrow the search further.
+TEST_F(FindFilesTest, ALimitTakesTheFirstFilesAndMoreMasksNarrowTheSearch) {
+    for (const char* name : {"c.eml", "a.eml", "b.eml", "x.dat"}) {
+        MakeFile(name);
+    }
+    ASSERT_EQ(symlink(Path("c.eml").c_str(), Path("0.eml").c_str()), 0);
+    const std::vector<FileMask> datOrA = {FileMask("*.dat"), FileMask("a.*")};
+    const struct {
+        const char* label;
+        const char* mask;
+        size_t limit;
+        const std::vector<FileMask>* anyOf;
+        std::vector<std::string> names;
+        bool cutOff;
+    } cases[] = {
+        {"limit below the count", "*.eml", 2, nullptr, {"0.eml", "a.eml", "b.eml"}, true},
+        {"limit at the count", "*.eml", 3, nullptr, {"0.eml", "a.eml", "b.eml", "c.eml"}, false},
+        {"more masks", "*", SIZE_MAX, &datOrA, {"a.eml", "x.dat"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool cutOff = !c.cutOff;
+        FileSearchOptions options;
+        options.leaveOutWriters = true;
+        options.limit = c.limit;
+        options.cutOff = &cutOff;
+        options.anyOf = c.anyOf;
+        EXPECT_EQ(FindFiles(folder(), c.mask, options), c.names);
+        EXPECT_EQ(cutOff, c.cutOff);
+    }
 }
 
 // What the one look at each entry learnt comes with the name: a link is marked as one (and listed as what

@@ -98,9 +98,13 @@ TEST_F(CollectionTest, FilesStillBeingWrittenAreLeftForALaterPass) {
     int writer = ::open((folder_ / "open.txt").c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(writer, 0);
 
+    // A new file that no type takes is not looked at, and holds nothing back.
+    WriteFile(folder_ / "fresh.xyz", "x", 0);
+
     monitor_.MonitorFolders(false);
     EXPECT_EQ(queue_.Count(), 0);
-    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"fresh.txt", "open.txt"}));
+    EXPECT_EQ(FilesIn(folder_.Path()), (std::set<std::string>{"fresh.txt", "fresh.xyz", "open.txt"}));
+    EXPECT_EQ(monitor_.HeldBack(), 2);
 
     ::close(writer);
     WriteFile(folder_ / "fresh.txt", "x", 10);

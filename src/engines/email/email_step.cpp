@@ -70,20 +70,22 @@ std::string BringIn(const std::string& source, const std::string& path, const st
 
 }  // namespace
 
-std::optional<EMailConversion> CollectEMail(SettingsLLEntry& setting, ErrorReporter& errors,
-                                            const EMailStepHooks& hooks) {
+EMailCollected CollectEMail(SettingsLLEntry& setting, ErrorReporter& errors, const EMailStepHooks& hooks) {
+    EMailCollected collected;
     const bool specific = DynString(Field(setting, E::EmlUseSpecificDir).c_str()).ToInt() == 1;
     const std::string folder = specific ? Field(setting, E::EmlSpecificDir) : Field(setting, E::Path);
     const std::string mask = Field(setting, E::EmlExtn);
     if (folder.empty() || mask.empty()) {
-        return std::nullopt;
+        return collected;
     }
-    // Only files the search would take are asked about in /proc.
+    // Only files the search would take are asked whether someone writes them.
     std::vector<std::string> passedOver;
     FileSearchOptions options;
     options.leaveOutWriters = true;
     options.minAgeSeconds = hooks.minimumFileAge;
     options.passedOver = &passedOver;
+    options.limit = hooks.maxMessages;
+    options.cutOff = &collected.more;  // the rest are found by the next pass
     const std::vector<FoundFile> found = FindFileEntries(folder, mask, options);
     for (const std::string& name : passedOver) {
         ReportOnce(hooks, WithSlash(folder) + name, "Not a message file: it is passed over.");
@@ -93,10 +95,12 @@ std::optional<EMailConversion> CollectEMail(SettingsLLEntry& setting, ErrorRepor
             ReportOnce(hooks, WithSlash(folder) + file.name, "Symbolic links are not read as messages.");
             continue;
         }
-        // One message per pass: the next is found by the next pass.
-        return ConvertEMail(setting, file.name, specific, errors, hooks);
+        if (std::optional<EMailConversion> conversion =
+                ConvertEMail(setting, file.name, specific, errors, hooks)) {
+            collected.conversions.push_back(std::move(*conversion));
+        }
     }
-    return std::nullopt;
+    return collected;
 }
 
 std::optional<EMailConversion> ConvertEMail(SettingsLLEntry& setting, const std::string& messageName,

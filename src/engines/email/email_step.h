@@ -1,8 +1,8 @@
-// The e-mail step of a collection pass, its file work only: one message file of a setting's e-mail folder
-// is taken out of the search, parsed, and written as an HTML page with its parts saved beside it in the
-// collection folder. It prints nothing and disposes of nothing: the caller queues the page as a job, and
-// the message and its inline pictures wait, held, for that job's outcome (queue/email_collection.h). The
-// files it writes are described in doc/email-pages.md.
+// The e-mail step of a collection pass, its file work only: the message files waiting in a setting's e-mail
+// folder (a bounded number per pass) are taken out of the search, parsed, and written as HTML pages with
+// their parts saved beside them in the collection folder. It prints nothing and disposes of nothing: the
+// caller queues the page as a job, and the message and its inline pictures wait, held, for that job's outcome
+// (queue/email_collection.h). The files it writes are described in doc/email-pages.md.
 #pragma once
 
 #include <ctime>
@@ -21,6 +21,9 @@ struct EMailStepHooks {
     // One error line for a path, written only the first time the path is passed over.
     std::function<void(const std::string& path, const char* message)> reportOnce;
     int minimumFileAge = 2;  // seconds a message file must be left alone before it is taken
+    // Messages taken in per pass at most, so that a pass over a full mailbox still ends soon; the rest
+    // are taken by the passes that follow.
+    size_t maxMessages = 32;
 };
 
 // What converting one message left in the collection folder (all paths are full paths there).
@@ -33,12 +36,17 @@ struct EMailConversion {
     bool allPartsSaved = true;             // else the message is never disposed of
 };
 
-// Finds the setting's first message file (EmlExtn in EmlSpecificDir when EmlUseSpecificDir is 1, else in
-// Path) and converts it. Names the mask takes that are links or no regular files are passed over, each
-// with one error line (reportOnce), and never keep the next message from its turn. Nothing when no
-// message was taken in or it could not be read.
-std::optional<EMailConversion> CollectEMail(SettingsLLEntry& setting, ErrorReporter& errors,
-                                            const EMailStepHooks& hooks);
+// What one e-mail step took in.
+struct EMailCollected {
+    std::vector<EMailConversion> conversions;  // in the order the search lists the messages
+    bool more = false;                         // messages were left for the next pass (maxMessages)
+};
+
+// Finds the setting's message files (EmlExtn in EmlSpecificDir when EmlUseSpecificDir is 1, else in Path)
+// and converts them in the order of the search, at most hooks.maxMessages. Names the mask takes that are
+// links or no regular files are passed over, each with one error line (reportOnce), and never keep the
+// next message from its turn. A message that could not be taken in or read gives no conversion.
+EMailCollected CollectEMail(SettingsLLEntry& setting, ErrorReporter& errors, const EMailStepHooks& hooks);
 
 // Converts the message `messageName` (a name in the e-mail folder).
 //

@@ -20,6 +20,7 @@ std::string CurrentMessage() {
 }
 
 thread_local const PrinterChoice* jobChoice = nullptr;
+thread_local PrinterAnswersForPass* passAnswers = nullptr;
 
 }  // namespace
 
@@ -33,6 +34,11 @@ PrinterChoice ChoosePrinter(const std::string& setting) {
         choice.printer = kBuiltinPdfPrinter;
         return choice;
     }
+    if (passAnswers != nullptr) {
+        if (const PrinterChoice* kept = passAnswers->Reuse(setting)) {
+            return *kept;
+        }
+    }
     const bool byDefault = setting == "default";
     const CupsDestination destination = FindCupsDestination(byDefault ? std::string() : setting);
     choice.readiness = destination.readiness;
@@ -42,7 +48,37 @@ PrinterChoice ChoosePrinter(const std::string& setting) {
     } else {
         choice.printer = destination.name.empty() ? kBuiltinPdfPrinter : destination.name;
     }
+    if (passAnswers != nullptr && choice.readiness == PrinterReadiness::Ready) {
+        passAnswers->Keep(choice);
+    }
     return choice;
+}
+
+PrinterAnswersForPass::PrinterAnswersForPass(std::chrono::milliseconds maxAge, int maxUses)
+    : maxAge_(maxAge), maxUses_(maxUses), saved_(passAnswers) {
+    passAnswers = this;
+}
+
+PrinterAnswersForPass::~PrinterAnswersForPass() {
+    passAnswers = saved_;
+}
+
+const PrinterChoice* PrinterAnswersForPass::Reuse(const std::string& setting) {
+    auto found = answers_.find(setting);
+    if (found == answers_.end()) {
+        return nullptr;
+    }
+    Answer& answer = found->second;
+    if (answer.uses >= maxUses_ || std::chrono::steady_clock::now() - answer.askedAt >= maxAge_) {
+        answers_.erase(found);
+        return nullptr;
+    }
+    ++answer.uses;
+    return &answer.choice;
+}
+
+void PrinterAnswersForPass::Keep(const PrinterChoice& choice) {
+    answers_[choice.setting] = Answer{choice, std::chrono::steady_clock::now(), 0};
 }
 
 ChosenForJob::ChosenForJob(const PrinterChoice& choice) : saved_(jobChoice) {

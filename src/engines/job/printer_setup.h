@@ -3,6 +3,8 @@
 // printer object only; a printer's own defaults in CUPS are never written.
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <string>
 
 #include "core/error_reporter.h"
@@ -37,6 +39,36 @@ class ChosenForJob {
 // The CUPS printer or built-in printer chosen for the job on this thread (the ChosenForJob that lives), when
 // it can take the job; empty without one.
 std::string PrinterChosenForJob();
+
+// While it lives (a job-processing pass), ChoosePrinter on this thread reuses an answer that said a printer
+// can take jobs for the later jobs of the pass on the same setting name, for at most `maxUses` jobs and
+// `maxAge` after the question, so that a burst asks the scheduler about once per printer and second
+// rather than once per job. An answer that a printer cannot take jobs is never reused: that printer is
+// asked again at its next job. A printer stopped meanwhile gets the jobs of that short time, which its
+// scheduler holds for it; one that rejects them makes them wait in the queue (the Print-Job says so).
+class PrinterAnswersForPass {
+  public:
+    explicit PrinterAnswersForPass(std::chrono::milliseconds maxAge = std::chrono::seconds(1),
+                                   int maxUses = 50);
+    ~PrinterAnswersForPass();
+    PrinterAnswersForPass(const PrinterAnswersForPass&) = delete;
+    PrinterAnswersForPass& operator=(const PrinterAnswersForPass&) = delete;
+
+    // The answer kept for `setting`, counted as one more use; nullptr when there is none young enough.
+    const PrinterChoice* Reuse(const std::string& setting);
+    void Keep(const PrinterChoice& choice);
+
+  private:
+    struct Answer {
+        PrinterChoice choice;
+        std::chrono::steady_clock::time_point askedAt;
+        int uses = 0;
+    };
+    std::chrono::milliseconds maxAge_;
+    int maxUses_;
+    std::map<std::string, Answer> answers_;
+    PrinterAnswersForPass* saved_;
+};
 
 // Selects the printer ChoosePrinter chooses for `name`. Reports nothing.
 void SelectPtr(Printer& printer, const std::string& name);

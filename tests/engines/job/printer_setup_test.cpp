@@ -4,6 +4,9 @@
 
 #include <QPageLayout>
 #include <QPrinter>
+#include <QtGlobal>
+#include <chrono>
+#include <cstdlib>
 
 #include "engines/job/device_mode.h"
 #include "engines/job/printer.h"
@@ -112,6 +115,41 @@ TEST_F(PrinterSetupTest, DefaultAndUnknownNamesSelectTheSystemDefault) {
         SelectPtr(printer, name);
         EXPECT_EQ(printer.PrinterName(), DefaultPrinterName()) << name;
     }
+}
+
+// A pass reuses an answer that a printer takes jobs for a bounded number of jobs, and asks again about a
+// printer that cannot take them; outside a pass every job asks. The printer is one of the test's own, made
+// and removed here, so that no other test sees it stopped.
+TEST(PrinterAnswersForPassTest, AReadyAnswerIsReusedBoundedlyAndAnyOtherIsAskedAgain) {
+    if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
+        GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
+    }
+    const std::string name = "kv-answers";
+    const auto admin = [&name](const std::string& command) {
+        const std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    };
+    admin("lpadmin -p " + name + " -v file:///dev/null -E");
+    struct Remove {
+        std::string name;
+        ~Remove() { std::system(("PATH=\"$PATH:/usr/sbin:/sbin\" lpadmin -x " + name).c_str()); }
+    } remove{name};
+    {
+        const PrinterAnswersForPass pass(std::chrono::hours(1), 2);
+        EXPECT_EQ(ChoosePrinter(name).printer, name);  // asked: a printer that appeared is seen
+        admin("cupsdisable " + name);
+        for (int use = 1; use <= 2; ++use) {
+            SCOPED_TRACE(use);
+            EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Ready);  // reused
+        }
+        EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Stopped);  // asked again
+        admin("cupsenable " + name);
+        EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Ready);  // not kept: asked again
+    }
+    admin("cupsreject " + name);
+    EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Rejecting);  // no pass: asked
+    admin("lpadmin -x " + name);
+    EXPECT_EQ(ChoosePrinter(name).printer, DefaultPrinterName());  // gone: the default
 }
 
 }  // namespace
