@@ -15,12 +15,10 @@ endfunction()
 
 # clang 14 with libstdc++ 12 cannot compile qpdf's JSON.hh as C++20 (std::vector of the class being
 # declared, which libstdc++ 12 checks for completeness only in C++20 mode). The few sources that include
-# qpdf's headers are valid C++17, so under clang (the sanitizer build) they alone are compiled as C++17;
-# the flag comes after the target's -std=c++20 and wins. GCC compiles them as C++20 like the rest.
+# qpdf's headers are valid C++17, so they alone are compiled as C++17 (the flag comes after the target's
+# -std=c++20 and wins): under clang for the sanitizer build, and under GCC too, because clang-tidy
+# (scripts/lint) reads the GCC build's compile commands with clang's parser.
 function(kelvane_qpdf_sources_as_cxx17)
-  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    return()
-  endif()
   foreach(source IN LISTS ARGN)
     if(source MATCHES "\\.cpp$")
       file(STRINGS ${source} qpdf_includes REGEX "^#include <qpdf/")

@@ -96,6 +96,7 @@ QByteArray StampPageLabels(const QByteArray& pdf, const PageLabels& labels, cons
         return pdf;
     }
     std::vector<QSizeF> sizes;
+    sizes.reserve(pages.size());
     for (QPDFPageObjectHelper& page : pages) {
         sizes.push_back(PageSizeInPoints(page));
     }
