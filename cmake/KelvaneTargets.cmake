@@ -8,8 +8,27 @@
 function(kelvane_library name)
   cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
   add_library(kelvane_${name} STATIC ${L_SOURCES})
+  kelvane_qpdf_sources_as_cxx17(${L_SOURCES})
   target_include_directories(kelvane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(kelvane_${name} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_DEPS})
+endfunction()
+
+# clang 14 with libstdc++ 12 cannot compile qpdf's JSON.hh as C++20 (std::vector of the class being
+# declared, which libstdc++ 12 checks for completeness only in C++20 mode). The few sources that include
+# qpdf's headers are valid C++17, so under clang (the sanitizer build) they alone are compiled as C++17;
+# the flag comes after the target's -std=c++20 and wins. GCC compiles them as C++20 like the rest.
+function(kelvane_qpdf_sources_as_cxx17)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.cpp$")
+      file(STRINGS ${source} qpdf_includes REGEX "^#include <qpdf/")
+      if(qpdf_includes)
+        set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -std=c++17)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # kelvane_use_systemd(target): links libsystemd (journal, service notifications) where it is found and

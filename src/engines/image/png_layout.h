@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <utility>
 #include <vector>
 
 struct PngLayout {

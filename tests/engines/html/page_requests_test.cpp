@@ -155,6 +155,10 @@ TEST_F(PageRequestsTest, NoOutsideFileIsEverOpened) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kChildVariable, QString::fromStdString(root));
+    // LeakSanitizer cannot run under ptrace: in the sanitizer build the copy under strace looks for no
+    // leaks (this process still does).
+    const QString asanOptions = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", asanOptions + (asanOptions.isEmpty() ? "" : ":") + "detect_leaks=0");
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(QString::fromStdString(root + "cwd"));
     child.start("strace", {"-f", "-e", "trace=open,openat,openat2,creat", "-o", QString::fromStdString(log),

@@ -125,7 +125,7 @@ TEST(PrinterAnswersForPassTest, AReadyAnswerIsReusedBoundedlyAndAnyOtherIsAskedA
         GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
     }
     const std::string name = "kv-answers";
-    const auto admin = [&name](const std::string& command) {
+    const auto admin = [](const std::string& command) {
         const std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" " + command + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(line.c_str()), 0) << line;
     };
