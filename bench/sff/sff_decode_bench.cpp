@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kWidth = 1728;
+constexpr int kBytesPerRow = (kWidth + 7) / 8;
 constexpr int kHeight = 2200;  // 11.2 inches at 196 lines per inch
 
 class Documents {
@@ -55,6 +56,7 @@ class Documents {
         Write(sff_with_white_records, records.Build());
         Write(sff_all_coded, coded.Build());
         std::vector<const BilevelRaster*> pointers;
+        pointers.reserve(pages.size());
         for (const BilevelRaster& page : pages) {
             pointers.push_back(&page);
         }
@@ -162,7 +164,7 @@ void ListSff(benchmark::State& state, const std::string& path) {
     Report(state, path);
     state.counters["heap_kept"] = kept;
     state.counters["heap_peak"] = peak;
-    state.counters["decoded_page_bytes"] = static_cast<double>((kWidth + 7) / 8 * kHeight);
+    state.counters["decoded_page_bytes"] = static_cast<double>(kBytesPerRow * kHeight);
     state.counters["peak_over_file"] = peak - static_cast<double>(std::filesystem::file_size(path));
 }
 

@@ -156,7 +156,7 @@ TEST(FolderReportTest, ReportsOnceWhenAFolderBecomesUnusableAndOnceWhenItIsBack)
 
 TEST(FolderAccessTest, WritableIsJudgedForTheServiceAccount) {
     const TempDir dir("kelvane-access");
-    const std::string pattern = dir.Path();
+    const std::string& pattern = dir.Path();
     fs::permissions(pattern, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     ServiceAccount me = ServiceAccount::Current();

@@ -25,7 +25,7 @@ class SettingsToolTest : public ::testing::Test {
   protected:
     void SetUp() override { folder_ = dir_.Slashed(); }
 
-    int Run(std::vector<std::string> args, const std::string& input = {}) {
+    int Run(const std::vector<std::string>& args, const std::string& input = {}) {
         std::istringstream in(input);
         out_.str({});
         err_.str({});
@@ -83,7 +83,7 @@ TEST_F(SettingsToolTest, AddShowSetListRemove) {
     std::istringstream lines(shown);
     int fieldLines = 0;
     for (std::string line; std::getline(lines, line);) {
-        fieldLines += line.rfind("#", 0) != 0;
+        fieldLines += line.rfind('#', 0) != 0;
     }
     EXPECT_EQ(fieldLines, 148);
     // Grouped: the setting's general fields first, then one group per file type.

@@ -49,6 +49,7 @@ std::vector<Job> ActiveJobs(const char* printer) {
     cups_job_t* jobs = nullptr;
     int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ACTIVE);
     std::vector<Job> result;
+    result.reserve(count > 0 ? count : 0);
     for (int i = 0; i < count; ++i) {
         result.push_back({jobs[i].id, jobs[i].title, jobs[i].user});
     }

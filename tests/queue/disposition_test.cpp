@@ -264,7 +264,7 @@ TEST(PrintLog, TwoProcessesAppendingLoseNoLine) {
 
 TEST(ErrorFileTest, LinesGoToTheFileOrToStandardError) {
     TempDir folder;
-    for (std::string path : {folder.Path(), folder.Path() + "/"}) {
+    for (const std::string& path : {folder.Path(), folder.Path() + "/"}) {
         ErrorFile errors(path);
         EXPECT_EQ(errors.Path(), folder / "kelvane_errors.err");
     }

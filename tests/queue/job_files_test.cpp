@@ -8,6 +8,7 @@ class JobFileTest : public CollectionTest {
     }
     std::vector<std::string> QueuedFiles() const {
         std::vector<std::string> files;
+        files.reserve(queue_.Count());
         for (int i = 0; i < queue_.Count(); ++i) {
             files.push_back(queue_.Row(i).type + ":" + queue_.Row(i).file);
         }

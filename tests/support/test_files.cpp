@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,7 @@ QImage TwoColourImage(int width, int height, int dpi) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(kRightColour);
     QPainter(&image).fillRect(0, 0, width / 2, height, kLeftColour);
-    const int dotsPerMeter = static_cast<int>(dpi / 0.0254 + 0.5);
+    const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;

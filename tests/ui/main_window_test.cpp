@@ -91,6 +91,7 @@ class MainWindowTest : public ::testing::Test {
 
     std::vector<std::string> Column(int column) const {
         std::vector<std::string> parts;
+        parts.reserve(controller_->Queue().Count());
         for (int i = 0; i < controller_->Queue().Count(); ++i) {
             parts.push_back(controller_->Queue().Row(i).Part(column));
         }

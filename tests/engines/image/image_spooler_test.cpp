@@ -40,6 +40,7 @@ std::vector<SpooledJob> JobsOn(const char* printer) {
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer, 0, CUPS_WHICHJOBS_ALL);
     std::vector<SpooledJob> result;
+    result.reserve(count > 0 ? count : 0);
     for (int i = 0; i < count; ++i) {
         result.push_back({jobs[i].id, jobs[i].title, jobs[i].user});
     }

@@ -33,6 +33,7 @@ int NumberedWidth(int n) {
 
 std::vector<int> PageNumbersOf(const std::vector<ListedImage>& images) {
     std::vector<int> numbers;
+    numbers.reserve(images.size());
     for (const ListedImage& image : images) {
         numbers.push_back((image.width - 800) / 8);
     }

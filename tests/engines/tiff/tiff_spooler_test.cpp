@@ -30,6 +30,7 @@ std::vector<Job> JobsOnHeld() {
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kHeld, 0, CUPS_WHICHJOBS_ALL);
     std::vector<Job> result;
+    result.reserve(count > 0 ? count : 0);
     for (int i = 0; i < count; ++i) {
         result.push_back({jobs[i].id, jobs[i].title});
     }
