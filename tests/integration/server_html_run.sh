@@ -8,11 +8,10 @@ kelvane=$1 settings_tool=$2
 root=$(mktemp -d /tmp/kelvane-html.XXXXXX)
 server=
 trap '[ -n "$server" ] && kill -9 "$server" 2>/dev/null; rm -rf "$root"' EXIT
-mkdir -p "$root/in" "$root/done" "$root/program/runtime" "$root/program/config"
-chmod 700 "$root/program/runtime"
-cp "$kelvane" "$settings_tool" "$root/program/"
-export XDG_RUNTIME_DIR="$root/program/runtime" XDG_CONFIG_HOME="$root/program/config" QT_QPA_PLATFORM=offscreen
-tool="$root/program/$(basename "$settings_tool")"
+mkdir -p "$root/in" "$root/done"
+# shellcheck source=text_server_setup.sh
+source "$(dirname "$0")/text_server_setup.sh"
+use_program_folder "$root/program"
 "$tool" general "ErrorPath=$root/program" PollSecs=1 MaxInSpoolers=0 WebPort=0 >/dev/null
 "$tool" add Web "Path=$root/in" HTMLPrinter=KelvanePDF "HTMLMoveDir=$root/done" "HTMLPageText=FSheet:" \
   HTMLPrintFilename= >/dev/null

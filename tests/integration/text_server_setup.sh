@@ -1,13 +1,28 @@
-# Sourced by the integration scripts that run several real servers: one server's own program folder
-# (DIR, with its own runtime and configuration folders and copies of the two programs) holding one setting
-# NAME that prints text files from IN on the built-in PDF printer and moves them to DONE, with a print log.
+# Sourced by the integration scripts that run real servers, each in a program folder of its own.
 # Needs $kelvane and $settings_tool.
+
+# A server's own program folder DIR: runtime (0700) and configuration folders and copies of the two
+# programs, so that each server of a test keeps its socket, settings and logs apart.
+make_program_folder() {
+  mkdir -p "$1/runtime" "$1/config"
+  chmod 700 "$1/runtime"
+  cp "$kelvane" "$settings_tool" "$1/"
+}
+
+# For a script that runs one server: make_program_folder DIR, then this shell's environment points at it
+# (offscreen) and $tool is its copy of the settings tool.
+use_program_folder() {
+  make_program_folder "$1"
+  export XDG_RUNTIME_DIR="$1/runtime" XDG_CONFIG_HOME="$1/config" QT_QPA_PLATFORM=offscreen
+  tool="$1/$(basename "$settings_tool")"
+}
+
+# A program folder DIR holding one setting NAME that prints text files from IN on the built-in PDF printer
+# and moves them to DONE, with a print log.
 #   setup_text_server DIR NAME IN DONE
 setup_text_server() {
   local dir=$1 name=$2 in=$3 done=$4
-  mkdir -p "$dir/runtime" "$dir/config"
-  chmod 700 "$dir/runtime"
-  cp "$kelvane" "$settings_tool" "$dir/"
+  make_program_folder "$dir"
   XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
     "$dir/$(basename "$settings_tool")" general "ErrorPath=$dir" PollSecs=1 MaxInSpoolers=0 >/dev/null
   XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/config" \
