@@ -301,7 +301,7 @@ long long HeapInUse() {
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);  // small blocks and mapped large ones
+    return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);  // heap and mapped
 #endif
 }
 
