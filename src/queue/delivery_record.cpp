@@ -82,6 +82,33 @@ std::string Describe(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// The record's text written under its temporary name, not yet flushed; an invalid descriptor with
+// `problem` set when it could not be.
+UniqueFd WriteTemporary(const std::string& lockedPath, std::string& temporary, std::string& problem) {
+    const std::string identity = IdentityOf(lockedPath);
+    if (identity.empty()) {
+        problem = "the locked file " + lockedPath + " is not there";
+        return {};
+    }
+    temporary = DeliveryRecord::PathOf(lockedPath) + kTemporarySuffix;
+    const std::string text = std::string(kFirstLine) + "\nfile " + LeafOf(lockedPath) + "\nidentity " +
+                             identity + "\nhost " + HostName() + "\npid " + std::to_string(::getpid()) + "\n";
+    // Only the server holding the locked file's claim writes its record; a temporary already there was
+    // left by a server that died before its delivery.
+    ::unlink(temporary.c_str());
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!fd.Valid()) {
+        problem = Describe("cannot create", temporary);
+        return {};
+    }
+    if (::write(fd.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        problem = Describe("cannot write", temporary);
+        ::unlink(temporary.c_str());
+        return {};
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string DeliveryRecord::PathOf(const std::string& lockedPath) {
@@ -99,28 +126,58 @@ std::string DeliveryRecord::PathOf(const std::string& lockedPath) {
 }
 
 bool DeliveryRecord::Prepare(const std::string& lockedPath, std::string& problem) {
-    const std::string identity = IdentityOf(lockedPath);
-    if (identity.empty()) {
-        problem = "the locked file " + lockedPath + " is not there";
-        return false;
-    }
-    const std::string temporary = PathOf(lockedPath) + kTemporarySuffix;
-    const std::string text = std::string(kFirstLine) + "\nfile " + LeafOf(lockedPath) + "\nidentity " +
-                             identity + "\nhost " + HostName() + "\npid " + std::to_string(::getpid()) + "\n";
-    // Only the server holding the locked file's claim writes its record; a temporary already there was
-    // left by a server that died before its delivery.
-    ::unlink(temporary.c_str());
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    std::string temporary;
+    UniqueFd fd = WriteTemporary(lockedPath, temporary, problem);
     if (!fd.Valid()) {
-        problem = Describe("cannot create", temporary);
         return false;
     }
-    if (::write(fd.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fsync(fd.Get()) != 0) {
+    if (::fsync(fd.Get()) != 0) {
         problem = Describe("cannot write", temporary);
         ::unlink(temporary.c_str());
         return false;
     }
+    return true;
+}
+
+DeliveryRecord::Preparation::Preparation(const std::string& lockedPath)
+    : fd_(WriteTemporary(lockedPath, temporary_, problem_)) {
+    if (fd_.Valid()) {
+        flush_ = std::thread([this] { flushError_ = ::fsync(fd_.Get()) == 0 ? 0 : errno; });
+    }
+}
+
+DeliveryRecord::Preparation::~Preparation() {
+    if (flush_.joinable()) {
+        flush_.join();
+    }
+}
+
+bool DeliveryRecord::Preparation::Written(std::string& problem) const {
+    if (fd_.Valid()) {
+        return true;
+    }
+    problem = problem_;
+    return false;
+}
+
+bool DeliveryRecord::Preparation::Wait(std::string& problem) {
+    if (flush_.joinable()) {
+        flush_.join();
+    }
+    if (!fd_.Valid()) {
+        problem = problem_;
+        return false;
+    }
+    if (flushError_ != 0) {
+        if (!waited_) {
+            ::unlink(temporary_.c_str());
+        }
+        waited_ = true;
+        errno = flushError_;
+        problem = Describe("cannot write", temporary_);
+        return false;
+    }
+    waited_ = true;
     return true;
 }
 

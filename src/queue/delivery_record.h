@@ -8,9 +8,14 @@
 #pragma once
 
 #include <string>
+#include <thread>
+
+#include "core/unique_fd.h"
 
 class DeliveryRecord {
   public:
+    class Preparation;
+
     // The hidden record of the locked file `lockedPath`: the same folder, "." + its name + ".delivered"
     // (shortened with a checksum where that would be longer than a file name may be).
     static std::string PathOf(const std::string& lockedPath);
@@ -36,4 +41,33 @@ class DeliveryRecord {
     // now; those of files that are still there (queued by a live server, or waiting for an unlock pass)
     // stay. Returns how many went.
     static int RemoveStale(const std::string& folder);
+};
+
+// Prepare for a job under way: the record is written under its temporary name at once, and its flush runs
+// on a thread of its own while the document is made and handed over. The flush is a journal commit that
+// waits for whatever else the file system has to write (about 3 ms here on a quiet disk, tens of ms while
+// others write); overlapped with the job, it no longer adds to the time until the file is moved. Wait,
+// which the job calls before Commit, joins it: a record is renamed into place only once it is flushed, as
+// after Prepare.
+class DeliveryRecord::Preparation {
+  public:
+    explicit Preparation(const std::string& lockedPath);
+    // Waits for the flush: the thread never outlives the job.
+    ~Preparation();
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+
+    // False with `problem` set when the record could not be written.
+    bool Written(std::string& problem) const;
+    // Waits until the record is flushed. False with `problem` set when it could not be written or
+    // flushed; the temporary is then gone, and Commit prepares the record afresh.
+    bool Wait(std::string& problem);
+
+  private:
+    std::string temporary_;
+    std::string problem_;
+    UniqueFd fd_;
+    std::thread flush_;
+    int flushError_ = 0;
+    bool waited_ = false;
 };

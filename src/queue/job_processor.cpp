@@ -167,17 +167,19 @@ void JobProcessor::ProcessJobs() {
             bool recorded = false;
             JobResult result;
             std::string problem;
-            if (!DeliveryRecord::Prepare(lockedPath, problem)) {
+            DeliveryRecord::Preparation preparation(lockedPath);
+            if (!preparation.Written(problem)) {
                 controller_.Errors().WriteErrorLine("The delivery record could not be prepared.",
                                                     problem.c_str());
             }
             {
                 // Recorded the moment the output has the document, before anything else can happen.
-                DeliveryNotice notice([&] { recorded = recorded || RecordDelivery(lockedPath); });
+                DeliveryNotice notice(
+                    [&] { recorded = recorded || RecordDelivery(lockedPath, preparation); });
                 result = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
             }
             if (result.outcome == JobOutcome::Printed && !recorded) {
-                RecordDelivery(lockedPath);  // an output that does not tell
+                RecordDelivery(lockedPath, preparation);  // an output that does not tell
             } else if (result.outcome != JobOutcome::Printed && !recorded) {
                 DeliveryRecord::Remove(lockedPath);  // the prepared record, never delivered
             }
@@ -261,8 +263,14 @@ void JobProcessor::ProcessJobs() {
     }
 }
 
-bool JobProcessor::RecordDelivery(const std::string& lockedPath) {
+bool JobProcessor::RecordDelivery(const std::string& lockedPath, DeliveryRecord::Preparation& preparation) {
     std::string problem;
+    // Flushed before it is renamed into place; one that could not be is prepared again by Commit. (One
+    // that could not even be written was reported when the job began.)
+    const bool written = preparation.Written(problem);
+    if (!preparation.Wait(problem) && written) {
+        controller_.Errors().WriteErrorLine("The delivery record could not be prepared.", problem.c_str());
+    }
     if (DeliveryRecord::Commit(lockedPath, problem)) {
         return true;
     }

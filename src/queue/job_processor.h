@@ -20,6 +20,7 @@
 
 #include "engines/job/job_result.h"
 #include "queue/controller.h"
+#include "queue/delivery_record.h"
 #include "settings/file_types.h"
 
 class JobProcessor {
@@ -56,7 +57,7 @@ class JobProcessor {
                              const std::string& lockedPath);
     // Records beside the locked file that its document was delivered (queue/delivery_record.h); an error
     // line when it cannot.
-    bool RecordDelivery(const std::string& lockedPath);
+    bool RecordDelivery(const std::string& lockedPath, DeliveryRecord::Preparation& preparation);
     // Moves the locked file into the collection folder's "failed" folder with an error line saying where.
     Placement SetAside(const QueueRow& row, const std::string& lockedPath, const char* why);
     // True when a job for `printerName` waits without being tried: its printer, or the scheduler of every

@@ -68,3 +68,43 @@ TEST(DeliveryRecordTest, HiddenFilesOfOthersAndLongNamesAreHandled) {
     EXPECT_EQ(DeliveryRecord::RemoveStale(folder.Path()), 1);
     EXPECT_EQ(FilesIn(folder.Path()).size(), 2u);
 }
+
+// A record prepared for a job under way is written at once and counts only once committed; committed, it is
+// the same record Write makes. One whose file is not there reports it, and Commit then fails too.
+TEST(DeliveryRecordTest, APreparedRecordCountsOnlyOnceCommitted) {
+    TempDir folder;
+    const std::string locked = folder / "report_kv@lk_PNG";
+    WriteFile(locked, "dropped");
+    std::string problem;
+    {
+        DeliveryRecord::Preparation preparation(locked);
+        ASSERT_TRUE(preparation.Written(problem)) << problem;
+        EXPECT_TRUE(fs::exists(DeliveryRecord::PathOf(locked) + ".tmp"));
+        EXPECT_FALSE(DeliveryRecord::Delivered(locked));
+        ASSERT_TRUE(preparation.Wait(problem)) << problem;
+        ASSERT_TRUE(DeliveryRecord::Commit(locked, problem)) << problem;
+        EXPECT_TRUE(DeliveryRecord::Delivered(locked));
+        EXPECT_TRUE(preparation.Wait(problem)) << "waiting again changes nothing";
+    }
+    EXPECT_EQ(FilesIn(folder.Path()),
+              (std::set<std::string>{"report_kv@lk_PNG", ".report_kv@lk_PNG.delivered"}));
+
+    // Never delivered: removed while its flush may still run, nothing is left.
+    const std::string failed = folder / "failed_kv@lk_PNG";
+    WriteFile(failed);
+    {
+        DeliveryRecord::Preparation preparation(failed);
+        DeliveryRecord::Remove(failed);
+    }
+    EXPECT_FALSE(fs::exists(DeliveryRecord::PathOf(failed) + ".tmp"));
+
+    const std::string gone = folder / "gone_kv@lk_PNG";
+    DeliveryRecord::Preparation preparation(gone);
+    EXPECT_FALSE(preparation.Written(problem));
+    EXPECT_NE(problem.find("is not there"), std::string::npos) << problem;
+    problem.clear();
+    EXPECT_FALSE(preparation.Wait(problem));
+    EXPECT_NE(problem.find("is not there"), std::string::npos) << problem;
+    EXPECT_FALSE(DeliveryRecord::Commit(gone, problem));
+    EXPECT_FALSE(DeliveryRecord::Delivered(gone));
+}
