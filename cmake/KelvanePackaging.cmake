@@ -64,8 +64,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The web engine's helper process and resources are not libraries, so shlibdeps does not find them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6webenginecore6-bin, libqt6webengine6-data")
+# The web engine's helper process and resources are not libraries, so shlibdeps does not find them; nor
+# the fonts libwmf draws metafile text with (without them a metafile holding text does not render at all).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6webenginecore6-bin, libqt6webengine6-data, fonts-urw-base35")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, fonts-liberation2, libreoffice-writer-nogui, logrotate")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     "${packaging}/postinst;${packaging}/prerm;${packaging}/postrm;${packaging}/conffiles")

@@ -50,7 +50,7 @@ std::vector<std::string> Entries(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string sandbox = Sandbox();
+    const std::string& sandbox = Sandbox();
     const std::string collection = sandbox + "/in";
     ::mkdir(collection.c_str(), 0700);
     MailMessage message;

@@ -2,7 +2,10 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <QBuffer>
+#include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,18 @@ namespace {
 
 // 16384 x 16384 pixels: a metafile claiming more is damaged or hostile, not a page-sized picture.
 constexpr unsigned long long kMaxPixels = 1ULL << 28;
+
+// The picture comes back through Qt's image reader, which refuses pictures larger than its allocation
+// limit (as it does every other picture the engines read); larger ones are refused before libwmf draws them.
+unsigned long long MaxPixels() {
+    const int limitMegabytes = QImageReader::allocationLimit();
+    if (limitMegabytes <= 0) {
+        return kMaxPixels;
+    }
+    constexpr unsigned long long kBytesPerPixel = 4;
+    return std::min(kMaxPixels,
+                    static_cast<unsigned long long>(limitMegabytes) * 1024 * 1024 / kBytesPerPixel);
+}
 
 const char* ErrorText(wmf_error_t error) {
     switch (error) {
@@ -67,12 +82,12 @@ class WmfSession {
     bool opened_ = false;
 };
 
-// gd's true-colour pixel: 7-bit alpha (0 opaque, 127 transparent) over 8-bit red, green, blue.
-QRgb OverWhite(unsigned int pixel) {
-    const int transparency = (pixel >> 24) & 0x7F;
-    const int alpha = 255 - (transparency * 255 + 63) / 127;
-    const auto blend = [alpha](int channel) { return (channel * alpha + 255 * (255 - alpha) + 127) / 255; };
-    return qRgb(blend((pixel >> 16) & 0xFF), blend((pixel >> 8) & 0xFF), blend(pixel & 0xFF));
+// Collects the PNG that libwmf's gd back end writes at the end of wmf_play.
+int AppendToBuffer(void* context, char* buffer, int length) {
+    if (length > 0) {
+        static_cast<QByteArray*>(context)->append(buffer, length);
+    }
+    return length;
 }
 
 }  // namespace
@@ -87,7 +102,7 @@ QImage RenderWmf(const QByteArray& data, int dpiX, int dpiY) {
     unsigned int width = 0;
     unsigned int height = 0;
     WmfSession::Check(wmf_display_size(session.Api(), &width, &height, dpiX, dpiY));
-    if (width == 0 || height == 0 || static_cast<unsigned long long>(width) * height > kMaxPixels) {
+    if (width == 0 || height == 0 || static_cast<unsigned long long>(width) * height > MaxPixels()) {
         throw std::runtime_error("Unable to render the metafile: size " + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels");
     }
@@ -100,27 +115,31 @@ QImage RenderWmf(const QByteArray& data, int dpiX, int dpiY) {
         box.BR.x = frame.right;
         box.BR.y = frame.bottom;
     }
+    // libwmf hands a picture drawn as wmf_gd_image to the caller, who cannot free it (libwmf does not
+    // export gdImageDestroy). Written as a PNG, the picture is destroyed by libwmf right after; the PNG is
+    // lossless, so the pixels are the same.
     wmf_gd_t* device = WMF_GD_GetData(session.Api());
-    device->type = wmf_gd_image;
+    if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0) {
+        throw std::runtime_error("Unable to render the metafile: libwmf was built without PNG output");
+    }
+    QByteArray png;
+    device->type = wmf_gd_png;
+    device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+    device->sink.context = &png;
+    device->sink.function = AppendToBuffer;
     device->bbox = box;
     device->width = width;
     device->height = height;
     WmfSession::Check(wmf_play(session.Api(), 0, &box));
-    const int* pixels = device->gd_image != nullptr ? wmf_gd_image_pixels(device->gd_image) : nullptr;
-    if (pixels == nullptr) {
-        throw std::runtime_error("Unable to render the metafile: no picture");
-    }
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) {
-        throw std::runtime_error("Unable to render the metafile: out of memory");
-    }
-    for (unsigned int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        const int* source = pixels + static_cast<size_t>(y) * width;
-        for (unsigned int x = 0; x < width; ++x) {
-            line[x] = OverWhite(static_cast<unsigned int>(source[x]));
-        }
+        throw std::runtime_error(
+            "Unable to render the metafile: " +
+            (png.isEmpty() ? std::string("no picture") : reader.errorString().toStdString()));
     }
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpiX / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dpiY / 0.0254)));

@@ -1,6 +1,6 @@
-// Windows metafiles as bitmaps: libwmf plays the metafile through its gd back end into a true-colour
-// image of the metafile's size at the display's resolution, which is then laid over a white background. A
-// placeable metafile's frame fills the image (wmf_frame.h).
+// Windows metafiles as bitmaps: libwmf plays the metafile through its gd back end onto a white true-colour
+// picture of the metafile's size at the given resolution, handed over as a PNG in memory. A placeable
+// metafile's frame fills the image (wmf_frame.h).
 #pragma once
 
 #include <QByteArray>

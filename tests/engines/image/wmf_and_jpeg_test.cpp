@@ -2,9 +2,21 @@
 // metafiles rendered by libwmf.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define KELVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 #include "core/crc32.h"
 #include "engines/image/jpeg_header.h"
@@ -218,6 +230,19 @@ TEST(WmfRendererTest, DrawsTheMetafileAtItsSizeInPixelsOverWhite) {
     EXPECT_THROW(RenderWmf(QByteArray("not a metafile"), 96, 96), std::runtime_error);
 }
 
+TEST(WmfRendererTest, APictureLargerThanQtReadsIsRefusedBeforeItIsDrawn) {
+    TempDir folder{"kelvane-engines"};
+    WriteTwoColourWmf(folder.File("large.wmf"), 16.0, 16.0);
+    const QByteArray data = QByteArray::fromStdString(ReadBytes(folder.File("large.wmf")));
+    EXPECT_EQ(RenderWmf(data, 96, 96).size(), QSize(1536, 1536));
+    try {
+        RenderWmf(data, 600, 600);  // 9600 x 9600 pixels, 352 MiB
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Unable to render the metafile: size 9600 x 9600 pixels");
+    }
+}
+
 TEST(WmfRendererTest, ThePlaceableFrameFillsTheImageNotJustWhatIsDrawn) {
     TempDir folder{"kelvane-engines"};
     for (const bool scalable : {true, false}) {
@@ -229,6 +254,70 @@ TEST(WmfRendererTest, ThePlaceableFrameFillsTheImageNotJustWhatIsDrawn) {
         EXPECT_EQ(image.pixelColor(100, 48), QColor(Qt::white)) << scalable;
         EXPECT_EQ(image.pixelColor(190, 94), QColor(Qt::white)) << scalable;
     }
+}
+
+std::string Metafile(const std::string& name) {
+    return std::string(KELVANE_SOURCE_DIR) + "/tests/engines/image/metafiles/" + name;
+}
+
+struct PixelDifference {
+    qsizetype pixels = 0;  // pixels that differ in any channel
+    int largest = 0;       // the largest difference of one channel
+};
+
+PixelDifference Compare(const QImage& image, const QImage& reference) {
+    PixelDifference difference;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y);
+            const QRgb b = reference.pixel(x, y);
+            const int largest = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+            difference.pixels += largest > 0 ? 1 : 0;
+            difference.largest = std::max(difference.largest, largest);
+        }
+    }
+    return difference;
+}
+
+// The references were drawn by libwmf's gd back end before its picture came back as a PNG (it was read
+// from the picture libwmf kept in memory). Same rasteriser and a lossless way back, so the tolerance is
+// zero: any differing pixel means the pictures no longer print as they did. libwmf draws Arial and Times
+// with the URW base 35 fonts (fonts-urw-base35).
+TEST(WmfRendererTest, PensBrushesTextAndABitmapLookAsBefore) {
+    const QByteArray data = QByteArray::fromStdString(ReadBytes(Metafile("shapes.wmf")));
+    for (const int dpi : {96, 200}) {
+        const QImage reference(QString::fromStdString(Metafile("shapes_" + std::to_string(dpi) + "dpi.png")));
+        ASSERT_FALSE(reference.isNull()) << dpi;
+        const QImage image = RenderWmf(data, dpi, dpi);
+        ASSERT_EQ(image.size(), reference.size()) << dpi;
+        const PixelDifference difference = Compare(image, reference);
+        EXPECT_EQ(difference.pixels, 0) << dpi << " dpi, largest channel difference " << difference.largest;
+    }
+}
+
+long long HeapInUse() {
+#ifdef KELVANE_ADDRESS_SANITIZER
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);  // heap and mapped
+#endif
+}
+
+// A long-running server renders metafiles for its whole life: rendering one again and again must not
+// keep a picture's worth of memory per render (libwmf's own picture was once left behind every time).
+TEST(WmfRendererTest, RenderingAgainAndAgainKeepsNoMemory) {
+    const QByteArray data = QByteArray::fromStdString(ReadBytes(Metafile("shapes.wmf")));
+    constexpr int kDpi = 300;
+    const QImage first = RenderWmf(data, kDpi, kDpi);  // fills libwmf's font map and Qt's plugin caches
+    const long long pictureBytes = first.sizeInBytes();
+    const long long before = HeapInUse();
+    constexpr int kRenders = 40;
+    for (int i = 0; i < kRenders; ++i) {
+        RenderWmf(data, kDpi, kDpi);
+    }
+    EXPECT_LT(HeapInUse() - before, pictureBytes) << "after " << kRenders << " renders of " << pictureBytes;
 }
 
 }  // namespace
