@@ -38,7 +38,8 @@ for restart in same other; do
   server=
   records=$(find "$in" -maxdepth 1 -name '.*.delivered' | wc -l)
   echo "$restart: the first server exited with $status, leaving $records delivery record(s)"
-  if [ "$status" -ne 86 ] || [ "$records" -ne 1 ]; then
+  check_server_end "$status" 86 "$root/$restart/first/out.log" || exit 1
+  if [ "$records" -ne 1 ]; then
     echo "FAIL: expected the test build to stop after its first delivery"
     exit 1
   fi
@@ -49,7 +50,8 @@ for restart in same other; do
     [ "$(find "$done" -type f | wc -l)" -ge $files ] && break
     sleep 0.1
   done
-  kill -TERM "$server"; wait "$server" 2>/dev/null; server=
+  stop_server "$server" "$next/out.log" || fail=1
+  server=
 
   printed=$(find "$root/$restart" -path '*/printed/*.pdf' | wc -l)
   archived=$(find "$done" -type f | wc -l)

@@ -24,8 +24,7 @@ for ((i = 0; i < 600; i++)); do
   [ -n "$(ls -A "$root/done")" ] && break
   sleep 0.1
 done
-kill -TERM "$server"
-wait "$server" 2>/dev/null
+stop_server "$server" "$root/out.log" || exit 1
 server=
 
 pdf=$(find "$root/program/printed" -name '*.pdf' 2>/dev/null | head -1)

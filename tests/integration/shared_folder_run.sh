@@ -7,7 +7,8 @@
 #
 # With KILL=1 the first server is killed with SIGKILL when about half the files are gone and started again.
 # Prints one line "servers=N files=M printed=P archived=A logged=L left=X failed=F seconds=S" and exits
-# non-zero when a file was lost, printed twice or logged other than once.
+# non-zero when a file was lost, printed twice or logged other than once, or a server did not stop cleanly
+# (exit status 0 on SIGTERM, no sanitizer report in its output).
 set -uo pipefail
 kelvane=$1 settings_tool=$2 servers=$3 files=$4 kill=${5:-0}
 
@@ -49,7 +50,11 @@ while [ $SECONDS -lt $deadline ]; do
 done
 end=$(date +%s.%N)
 for ((n = 1; n <= servers; n++)); do kill -TERM "${pids[n]}" 2>/dev/null; done
-for ((n = 1; n <= servers; n++)); do wait "${pids[n]}" 2>/dev/null; done
+unclean=0
+for ((n = 1; n <= servers; n++)); do
+  wait "${pids[n]}"
+  check_server_end $? 0 "$root/server$n/out.log" || unclean=1
+done
 pids=()
 
 printed=$(find "$root"/server*/printed -name '*.pdf' 2>/dev/null | wc -l)
@@ -63,6 +68,7 @@ distinct=$(find "$root"/server*/printed -name '*.pdf' -printf '%f\n' 2>/dev/null
 seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 echo "servers=$servers files=$files killed=$killed printed=$printed distinct=$distinct archived=$archived" \
   "logged=$logged left=$left failed=$failed seconds=$seconds"
+[ $unclean = 0 ] || exit 1
 # A killed server's job in flight may have been archived but not yet logged: one line less per kill.
 # Without a kill every count is exact.
 if [ "$archived" -ne "$files" ] || [ "$logged" -lt $((files - killed)) ] || [ "$logged" -gt "$files" ] ||

@@ -36,8 +36,10 @@ if [ $ended = no ]; then
   echo "FAIL: the server did not end within 10 seconds of SIGTERM"
   exit 1
 fi
-wait "$server" 2>/dev/null
+wait "$server"
+status=$?
 server=
+check_server_end $status 0 "$root/out1.log" || exit 1
 archived=$(find "$root/done" -type f | wc -l)
 locked=$(find "$root/in" -maxdepth 1 -name '*_kv@lk_TXT' | wc -l)
 plain=$(find "$root/in" -maxdepth 1 -name 'f*.txt' | wc -l)
@@ -54,7 +56,8 @@ for ((i = 0; i < 1200; i++)); do
   [ "$(find "$root/done" -type f | wc -l)" -ge $files ] && break
   sleep 0.1
 done
-kill -TERM "$server"; wait "$server" 2>/dev/null; server=
+stop_server "$server" "$root/out2.log" || exit 1
+server=
 archived=$(find "$root/done" -type f | wc -l)
 logged=$(grep -c . "$root/in/print.log")
 left=$(find "$root/in" -maxdepth 1 -type f ! -name print.log | wc -l)

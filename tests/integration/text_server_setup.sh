@@ -29,3 +29,32 @@ setup_text_server() {
     "$dir/$(basename "$settings_tool")" add "$name" "Path=$in" TxtPrinter=KelvanePDF "TxtMoveDir=$done" \
     WriteLogEntry=1 >/dev/null
 }
+
+# The lines of a sanitizer report in a server's output LOG; empty when there is none. The sanitizer build
+# reports a fault when it happens and leaks when the server exits, on stderr.
+sanitizer_report() {
+  grep -E -A40 '^==[0-9]+==ERROR: |: runtime error: ' "$1" 2>/dev/null | head -60
+}
+
+# Checks how a server ended: with exit status EXPECTED and no sanitizer report in its output LOG. A report
+# at exit only changes the exit status and the log, which a test that looks at files would never see.
+# Prints the reason and answers non-zero otherwise.
+#   check_server_end STATUS EXPECTED LOG
+check_server_end() {
+  local status=$1 expected=$2 log=$3 report
+  report=$(sanitizer_report "$log")
+  if [ "$status" -eq "$expected" ] && [ -z "$report" ]; then
+    return 0
+  fi
+  echo "FAIL: the server ended with exit status $status (expected $expected); its output $log:"
+  if [ -n "$report" ]; then echo "$report"; else tail -n 20 "$log"; fi
+  return 1
+}
+
+# Stops the server PID with SIGTERM and waits for it; a normal stop ends with exit status 0.
+#   stop_server PID LOG
+stop_server() {
+  kill -TERM "$1" 2>/dev/null
+  wait "$1"
+  check_server_end $? 0 "$2"
+}

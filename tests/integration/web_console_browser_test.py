@@ -10,6 +10,7 @@ refused. With a third argument, screenshots of the four pages are written into t
 """
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -166,6 +167,15 @@ def main():
             browser.save_screenshot(os.path.join(shots, "web-console-overview.png"))
             browser.get(base + "/errors")
             browser.save_screenshot(os.path.join(shots, "web-console-errors.png"))
+        # A normal stop ends with exit status 0; the sanitizer build reports leaks at exit, in the log only.
+        server.terminate()
+        status = server.wait(30)
+        server = None
+        log.close()
+        output = open(os.path.join(root, "server.log"), "rb").read().decode(errors="replace")
+        report = [line for line in output.splitlines()
+                  if re.match(r"==\d+==ERROR: ", line) or ": runtime error: " in line]
+        assert status == 0 and not report, "the server ended with exit status %d\n%s" % (status, output[-4000:])
         print("web console browser test: ok")
         return 0
     finally:

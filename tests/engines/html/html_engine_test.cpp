@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -438,29 +437,50 @@ TEST_F(HtmlEngineTest, APageOverTheTimeLimitFailsAndTheNextPagePrints) {
     EXPECT_TRUE(errors.lines.empty());
 }
 
-TEST_F(HtmlEngineTest, AnEngineThatDiesFailsItsPageAndIsStartedAgain) {
-    WebPageRenderer& renderer = WebPageRenderer::Instance();
-    Print("<p>Warm</p>", "/in/warm.html");
-    // The renderer is killed while the next page loads (timers run while the engine is waited for).
-    QTimer killer;
-    bool killed = false;
-    QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (!killed && renderer.RendererPid() > 0) {
-            killed = ::kill(static_cast<pid_t>(renderer.RendererPid()), SIGKILL) == 0;
+// Passes the error lines on and kills the page's renderer at the first one. A line about a picture the page
+// names comes while that picture's request is served: the page's document is then in the renderer that
+// draws it (the one RendererPid() names) and cannot have finished loading, let alone printing. (The
+// renderer of the page before is no sure target: the next page may go to a process of its own, and a
+// killed process the page has left ends nothing.)
+class RendererKiller : public ErrorReporter {
+  public:
+    explicit RendererKiller(ErrorReporter& lines) : lines_(lines) {}
+
+    void WriteErrorLine(const char* message, const char* detail) override {
+        if (killedPid == 0) {
+            const long long pid = WebPageRenderer::Instance().RendererPid();
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0) {
+                killedPid = pid;
+            }
         }
-    });
-    killer.start(1);
+        lines_.WriteErrorLine(message, detail);
+    }
+
+    long long killedPid = 0;
+
+  private:
+    ErrorReporter& lines_;
+};
+
+TEST_F(HtmlEngineTest, AnEngineThatDiesFailsItsPageAndIsStartedAgain) {
+    Print("<p>Warm</p>", "/in/warm.html");
+    RendererKiller killer(errors);
+    EngineContext killing{killer, {}, busy};
+    killing.programFolder = context.programFolder;
+    killing.printer = context.printer;
     const std::string path = in + "/victim_kv@lk_HTML";
-    WriteFile(path, NumberedLines(2000));
-    EXPECT_FALSE(PrintHTML(context, path, "/in/victim.html", options));
-    killer.stop();
-    ASSERT_TRUE(killed);
-    ASSERT_EQ(errors.lines.size(), 1u);
-    EXPECT_NE(errors.lines[0].find("The web engine "), std::string::npos) << errors.lines[0];
-    EXPECT_NE(errors.lines[0].find("(" + path + ")"), std::string::npos) << errors.lines[0];
+    WriteFile(path, "<p>Victim</p><img src=\"missing.png\">" + NumberedLines(200));
+    EXPECT_FALSE(PrintHTML(killing, path, "/in/victim.html", options));
+    ASSERT_GT(killer.killedPid, 0);
+    ASSERT_EQ(errors.lines.size(), 2u);
+    EXPECT_EQ(errors.lines[0], "File does not exist (" + in + "/missing.png)");
+    EXPECT_NE(errors.lines[1].find("The web engine "), std::string::npos) << errors.lines[1];
+    EXPECT_NE(errors.lines[1].find("(" + path + ")"), std::string::npos) << errors.lines[1];
+    EXPECT_EQ(WebPageRenderer::Instance().RendererPid(), 0);  // stopped; the next page starts it again
     errors.lines.clear();
     Print("<p>After</p>", "/in/after.html");
     EXPECT_TRUE(PageText(PrintedFile("/in/after.html"), 1).contains("After"));
+    EXPECT_NE(WebPageRenderer::Instance().RendererPid(), killer.killedPid);
 }
 
 // A request on a socket (the queue socket, a window's click) that arrives while a page prints waits until
