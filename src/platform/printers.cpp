@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <cstdlib>
+#include <iterator>
 
 std::vector<std::string> InstalledPrinters() {
     std::vector<std::string> names;
@@ -92,11 +93,50 @@ PrinterReadiness ReadinessOf(const cups_dest_t& dest) {
     return PrinterReadiness::Ready;
 }
 
+// Asks the queue `name` itself for the three attributes a job needs, where cupsGetNamedDest would ask
+// for about forty and read the lpoptions files: a reply a tenth of the size, which libcups reads a field
+// at a time. True when `name` is a queue by exactly that name; anything else (no such queue, an
+// instance, another letter case, no answer) is left to cupsGetNamedDest.
+bool AskQueue(const std::string& name, CupsDestination& found) {
+    if (name.find('/') != std::string::npos) {
+        return false;
+    }
+    static const char* const kAttributes[] = {"printer-name", "printer-state", "printer-is-accepting-jobs"};
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    bool known = false;
+    if (response != nullptr && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        ipp_attribute_t* queue = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+        ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+        ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        const char* queueName = queue != nullptr ? ippGetString(queue, 0, nullptr) : nullptr;
+        if (queueName != nullptr && name == queueName && state != nullptr && accepting != nullptr) {
+            known = true;
+            found.name = queueName;
+            found.readiness = !ippGetBoolean(accepting, 0)                    ? PrinterReadiness::Rejecting
+                              : ippGetInteger(state, 0) == IPP_PSTATE_STOPPED ? PrinterReadiness::Stopped
+                                                                              : PrinterReadiness::Ready;
+        }
+    }
+    ippDelete(response);
+    return known;
+}
+
 }  // namespace
 
 CupsDestination FindCupsDestination(const std::string& printerName) {
     cups_dest_t* dest = nullptr;
     if (!printerName.empty() && printerName != kBuiltinPdfPrinter) {
+        if (CupsDestination found; AskQueue(printerName, found)) {
+            return found;
+        }
         dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
         // CUPS finds a queue whatever the letter case of the name; "name/instance" finds the queue too.
         if (dest != nullptr && (dest->instance != nullptr || printerName != dest->name)) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -21,6 +23,48 @@ TEST(BuiltinPrinterTest, BuiltinPdfPrinterCountsNothingAndIsAlwaysListedLast) {
     ASSERT_FALSE(printers.empty());
     EXPECT_EQ(printers.back(), kBuiltinPdfPrinter);
     EXPECT_EQ(std::count(printers.begin(), printers.end(), kBuiltinPdfPrinter), 1);
+}
+
+// Against the test spooler (scripts/test-spooler): a job's printer is the queue of exactly its name,
+// anything else prints on the default destination; and the queue says whether it takes jobs now.
+TEST(CupsDestinationTest, AQueueCountsByItsExactNameAndSaysWhetherItTakesJobs) {
+    if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
+        GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
+    }
+    const std::string byDefault = DefaultPrinterName();
+    ASSERT_NE(byDefault, "kv-held");
+    const struct {
+        const char* name;
+        std::string destination;
+    } cases[] = {
+        {"kv-held", "kv-held"},       {"KV-HELD", byDefault},  // another letter case
+        {"kv-held/copy", byDefault},                           // an instance
+        {"no-such-queue", byDefault}, {"", byDefault},        {kBuiltinPdfPrinter, byDefault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CupsDestination found = FindCupsDestination(c.name);
+        EXPECT_EQ(found.name, c.destination);
+        EXPECT_EQ(found.readiness, PrinterReadiness::Ready);
+    }
+
+    // A queue of the test's own, so that no other test sees it stopped or rejecting.
+    const std::string name = "kv-destination";
+    const auto admin = [](const std::string& command) {
+        const std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" " + command + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    };
+    admin("lpadmin -p " + name + " -v file:///dev/null -E");
+    struct Remove {
+        std::string name;
+        ~Remove() { std::system(("PATH=\"$PATH:/usr/sbin:/sbin\" lpadmin -x " + name).c_str()); }
+    } remove{name};
+    admin("cupsdisable " + name);
+    EXPECT_EQ(FindCupsDestination(name).readiness, PrinterReadiness::Stopped);
+    admin("cupsenable " + name);
+    admin("cupsreject " + name);
+    EXPECT_EQ(FindCupsDestination(name).readiness, PrinterReadiness::Rejecting);
+    EXPECT_EQ(FindCupsDestination(name).name, name);
 }
 
 }  // namespace
