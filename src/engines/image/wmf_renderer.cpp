@@ -117,7 +117,9 @@ QImage RenderWmf(const QByteArray& data, int dpiX, int dpiY) {
     }
     // libwmf hands a picture drawn as wmf_gd_image to the caller, who cannot free it (libwmf does not
     // export gdImageDestroy). Written as a PNG, the picture is destroyed by libwmf right after; the PNG is
-    // lossless, so the pixels are the same.
+    // lossless, so the pixels are the same. (libwmf's SVG output is no substitute: it fills every shape at
+    // half opacity, rounds colours to named ones, leaves bitmaps in files of their own and writes text
+    // bytes unconverted into UTF-8 XML, which a reader then refuses whole.)
     wmf_gd_t* device = WMF_GD_GetData(session.Api());
     if ((device->flags & WMF_GD_SUPPORTS_PNG) == 0) {
         throw std::runtime_error("Unable to render the metafile: libwmf was built without PNG output");
