@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/queue_request.h"
+
 std::vector<std::string> InstalledPrinters() {
     std::vector<std::string> names;
     cups_dest_t* dests = nullptr;
@@ -102,12 +104,7 @@ bool AskQueue(const std::string& name, CupsDestination& found) {
         return false;
     }
     static const char* const kAttributes[] = {"printer-name", "printer-state", "printer-is-accepting-jobs"};
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", name.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* request = NewQueueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(kAttributes)), nullptr, kAttributes);
     ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
-#include <cstdlib>
 #include <string>
+
+#include "support/scratch_queue.h"
 
 namespace {
 
@@ -49,20 +50,12 @@ TEST(CupsDestinationTest, AQueueCountsByItsExactNameAndSaysWhetherItTakesJobs) {
     }
 
     // A queue of the test's own, so that no other test sees it stopped or rejecting.
-    const std::string name = "kv-destination";
-    const auto admin = [](const std::string& command) {
-        const std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" " + command + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
-    };
-    admin("lpadmin -p " + name + " -v file:///dev/null -E");
-    struct Remove {
-        std::string name;
-        ~Remove() { std::system(("PATH=\"$PATH:/usr/sbin:/sbin\" lpadmin -x " + name).c_str()); }
-    } remove{name};
-    admin("cupsdisable " + name);
+    const ScratchQueue queue("kv-destination");
+    const std::string& name = queue.Name();
+    RunCupsAdmin("cupsdisable " + name);
     EXPECT_EQ(FindCupsDestination(name).readiness, PrinterReadiness::Stopped);
-    admin("cupsenable " + name);
-    admin("cupsreject " + name);
+    RunCupsAdmin("cupsenable " + name);
+    RunCupsAdmin("cupsreject " + name);
     EXPECT_EQ(FindCupsDestination(name).readiness, PrinterReadiness::Rejecting);
     EXPECT_EQ(FindCupsDestination(name).name, name);
 }

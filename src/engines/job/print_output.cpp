@@ -22,6 +22,7 @@
 #include "engines/job/print_file_cleanup.h"
 #include "engines/job/printer_error.h"
 #include "platform/printers.h"
+#include "platform/queue_request.h"
 
 namespace {
 
@@ -77,12 +78,7 @@ bool RefusedTheUser() {
 // is it left to do that.
 int SubmitJob(const std::string& name, const std::string& file, const std::string& title, int optionCount,
               cups_option_t* options) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", name.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* request = NewQueueRequest(IPP_OP_PRINT_JOB, name);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     cupsEncodeOptions2(request, optionCount, options, IPP_TAG_OPERATION);
     cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);

@@ -6,12 +6,12 @@
 #include <QPrinter>
 #include <QtGlobal>
 #include <chrono>
-#include <cstdlib>
 
 #include "engines/job/device_mode.h"
 #include "engines/job/printer.h"
 #include "platform/printers.h"
 #include "support/recording_errors.h"
+#include "support/scratch_queue.h"
 
 namespace {
 
@@ -124,31 +124,23 @@ TEST(PrinterAnswersForPassTest, AReadyAnswerIsReusedBoundedlyAndAnyOtherIsAskedA
     if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
         GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
     }
-    const std::string name = "kv-answers";
-    const auto admin = [](const std::string& command) {
-        const std::string line = "PATH=\"$PATH:/usr/sbin:/sbin\" " + command + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
-    };
-    admin("lpadmin -p " + name + " -v file:///dev/null -E");
-    struct Remove {
-        std::string name;
-        ~Remove() { std::system(("PATH=\"$PATH:/usr/sbin:/sbin\" lpadmin -x " + name).c_str()); }
-    } remove{name};
+    const ScratchQueue queue("kv-answers");
+    const std::string& name = queue.Name();
     {
         const PrinterAnswersForPass pass(std::chrono::hours(1), 2);
         EXPECT_EQ(ChoosePrinter(name).printer, name);  // asked: a printer that appeared is seen
-        admin("cupsdisable " + name);
+        RunCupsAdmin("cupsdisable " + name);
         for (int use = 1; use <= 2; ++use) {
             SCOPED_TRACE(use);
             EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Ready);  // reused
         }
         EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Stopped);  // asked again
-        admin("cupsenable " + name);
+        RunCupsAdmin("cupsenable " + name);
         EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Ready);  // not kept: asked again
     }
-    admin("cupsreject " + name);
+    RunCupsAdmin("cupsreject " + name);
     EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Rejecting);  // no pass: asked
-    admin("lpadmin -x " + name);
+    RunCupsAdmin("lpadmin -x " + name);
     EXPECT_EQ(ChoosePrinter(name).printer, DefaultPrinterName());  // gone: the default
 }
 
