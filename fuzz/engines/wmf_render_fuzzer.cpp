@@ -12,9 +12,9 @@
 
 // libwmf sizes a bitmap from its header before reading its bits, so a few bytes can ask for gigabytes.
 // libwmf copes with a refused request (it leaves the bitmap out): the sanitizer's allocator refuses
-// requests above 2 GiB instead of ending the run; smaller ones still count against the fuzzer's limit.
+// requests above 1 GiB instead of ending the run, below libFuzzer's own limit for one request (2 GiB).
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

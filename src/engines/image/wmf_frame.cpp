@@ -210,3 +210,13 @@ bool FindWmfFrame(const QByteArray& data, WmfFrame& frame) {
     frame = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     return frame.right > frame.left && frame.bottom > frame.top;
 }
+
+bool WmfLargestRecordFits(const QByteArray& data) {
+    const qsizetype header = data.size() >= 4 && Dword(data, 0) == kPlaceableKey ? kPlaceableSize : 0;
+    if (data.size() < header + kHeaderSize) {
+        return true;  // too short for a header: libwmf itself refuses it
+    }
+    constexpr int kLargestRecordAt = 12;  // in 16-bit words
+    const uint64_t largest = 2ULL * Dword(data, header + kLargestRecordAt);
+    return largest <= static_cast<uint64_t>(data.size() - header);
+}

@@ -16,3 +16,7 @@ struct WmfFrame {
 // False when the metafile has no placeable header or the mapping cannot be followed; the drawn extent is
 // then all there is.
 bool FindWmfFrame(const QByteArray& data, WmfFrame& frame);
+
+// False when the metafile's header says its largest record is longer than the whole metafile. libwmf
+// allocates that size before it reads a record, so a few damaged bytes could ask for gigabytes.
+bool WmfLargestRecordFits(const QByteArray& data);

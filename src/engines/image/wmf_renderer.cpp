@@ -93,6 +93,9 @@ int AppendToBuffer(void* context, char* buffer, int length) {
 }  // namespace
 
 QImage RenderWmf(const QByteArray& data, int dpiX, int dpiY) {
+    if (!WmfLargestRecordFits(data)) {
+        throw std::runtime_error(std::string("Unable to render the metafile: ") + ErrorText(wmf_E_BadFormat));
+    }
     QByteArray bytes = data;  // libwmf reads through a non-const pointer
     WmfSession session;
     session.Open(bytes);

@@ -228,6 +228,18 @@ TEST(WmfRendererTest, DrawsTheMetafileAtItsSizeInPixelsOverWhite) {
     }
     EXPECT_THROW(RenderWmf(data.left(40), 96, 96), std::runtime_error);
     EXPECT_THROW(RenderWmf(QByteArray("not a metafile"), 96, 96), std::runtime_error);
+
+    // A header claiming a largest record of 2 GiB in a file of a few hundred bytes (found by fuzzing):
+    // refused before libwmf allocates for it.
+    QByteArray claimsTooMuch = data;
+    const int header = claimsTooMuch.startsWith("\xD7\xCD\xC6\x9A") ? 22 : 0;
+    claimsTooMuch[header + 15] = 0x40;  // the largest record, in words: its high byte
+    try {
+        RenderWmf(claimsTooMuch, 96, 96);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Unable to render the metafile: damaged metafile");
+    }
 }
 
 TEST(WmfRendererTest, APictureLargerThanQtReadsIsRefusedBeforeItIsDrawn) {
