@@ -7,14 +7,22 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include "engines/image/wmf_renderer.h"
 
-// libwmf sizes a bitmap from its header before reading its bits, so a few bytes can ask for gigabytes.
+// libwmf sizes a bitmap from its header before reading its bits, so a few bytes can ask for gigabytes,
+// and then fills it pixel by pixel (minutes under the sanitizer for a bitmap of hundreds of megabytes).
 // libwmf copes with a refused request (it leaves the bitmap out): the sanitizer's allocator refuses
-// requests above 1 GiB instead of ending the run, below libFuzzer's own limit for one request (2 GiB).
+// requests above 32 MiB instead of ending the run. No metafile of the fuzzer's few hundred bytes holds
+// a bitmap that large; the pictures it draws are kept below that by Qt's image limit, set here.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
+    return "allocator_may_return_null=1:max_allocation_size_mb=32";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    QImageReader::setAllocationLimit(16);  // megabytes: 4 Mpixel pictures
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
