@@ -36,6 +36,7 @@
 #include "engines/html/html_registration.h"
 #include "engines/html/job_event_loop.h"
 #include "engines/html/web_page_renderer.h"
+#include "engines/job/engine_warm_up.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "platform/stop_request.h"
@@ -182,6 +183,13 @@ int main(int argc, char** argv) {
                " cannot be used");
         return 1;
     }
+    // What the first job would set up, done while no file waits for it; when the first pass is already
+    // printing the files found at start, that job has done it.
+    QTimer::singleShot(0, &app, [&controller] {
+        if (!controller.PassRunning()) {
+            WarmUpEngines(FirstPrinterInUse(controller.SettingsList()));
+        }
+    });
     const int pollMs = controller.Timers().Interval(TimerList::MonitorFolders);
     Report("settings data file " + controller.SettingsFilePath() + ", " +
            std::to_string(controller.SettingsList().Count()) + " settings; general settings " +

@@ -49,3 +49,9 @@ bool FileSha256(const std::string& path, int64_t& size, std::string& hexDigest) 
     size = total;
     return true;
 }
+
+void PrepareSha256() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest("", 0, digest, &length, EVP_sha256(), nullptr);
+}
