@@ -216,7 +216,7 @@ bool WmfLargestRecordFits(const QByteArray& data) {
     if (data.size() < header + kHeaderSize) {
         return true;  // too short for a header: libwmf itself refuses it
     }
-    constexpr int kLargestRecordAt = 12;  // in 16-bit words
+    constexpr int kLargestRecordAt = 12;  // the header's byte offset of the size, which is in 16-bit words
     const uint64_t largest = 2ULL * Dword(data, header + kLargestRecordAt);
     return largest <= static_cast<uint64_t>(data.size() - header);
 }
