@@ -12,6 +12,7 @@
 #include "engines/job/option_fields.h"
 #include "engines/job/print_output.h"
 #include "engines/job/printer.h"
+#include "engines/job/printer_choice_ahead.h"
 #include "engines/job/printer_error.h"
 #include "engines/job/printer_setup.h"
 #include "engines/rtf/rtf_engine.h"
@@ -126,6 +127,29 @@ void SetUpPrinter(const EngineJob& job) {
            color, BoolField(setting, type.paperSize));
 }
 
+// The job on the printer `choice` names: nothing is drawn for one that cannot take it now.
+JobResult PrintOnPrinter(const EngineJob& job, const EngineEntry& entry, const PrinterChoice& choice) {
+    const ChosenForJob chosen(choice);
+    CheckPrinterReady(choice);
+    EngineContext& context = job.context;
+    if (entry.printerSetup) {
+        SetUpPrinter(job);
+        PrinterOf(context).ForgetDeliveries();
+    }
+    JobResult result = entry.print(job);
+    if (entry.printerSetup) {
+        Printer& printer = PrinterOf(context);
+        if (result.IsPrinted()) {
+            const Delivery& delivered = printer.Delivered();
+            result.printer = delivered.printer.empty() ? printer.PrinterName() : delivered.printer;
+            result.cupsJob = delivered.jobId;
+            result.pages = delivered.pages > 0 ? delivered.pages : -1;
+        }
+        ReSetPtr(printer, context.errors);
+    }
+    return result;
+}
+
 }  // namespace
 
 void RegisterEngine(const EngineEntry& entry) {
@@ -160,24 +184,11 @@ JobResult PrintQueuedFile(EngineContext& context, const FileType& type, Settings
     const EngineJob job{context, setting, type, lockedPath, displayPath};
     const CupsJobUser user(context.jobUser);
     try {
-        // The one question to the scheduler before the job; the set-up and the engines reuse its answer.
-        const PrinterChoice choice = ChoosePrinter(TextField(setting, type.printer));
-        const ChosenForJob chosen(choice);
-        CheckPrinterReady(choice);
-        if (entry->printerSetup) {
-            SetUpPrinter(job);
-            PrinterOf(context).ForgetDeliveries();
-        }
-        JobResult result = entry->print(job);
-        if (entry->printerSetup) {
-            Printer& printer = PrinterOf(context);
-            if (result.IsPrinted()) {
-                const Delivery& delivered = printer.Delivered();
-                result.printer = delivered.printer.empty() ? printer.PrinterName() : delivered.printer;
-                result.cupsJob = delivered.jobId;
-                result.pages = delivered.pages > 0 ? delivered.pages : -1;
-            }
-            ReSetPtr(printer, context.errors);
+        // The one question to the scheduler for the job; the set-up and the engines reuse its answer.
+        PrinterChoiceAhead ahead(TextField(setting, type.printer));
+        JobResult result = PrintOnPrinter(job, *entry, ahead.Choice());
+        if (ahead.Overtaken()) {
+            result = PrintOnPrinter(job, *entry, ahead.Answer());
         }
         return result;
     } catch (...) {

@@ -47,8 +47,9 @@ bool HasEngine(const FileType& type, SettingsLLEntry& setting);
 // submitted in the name of context.jobUser when it is set (see CupsJobUser). A printed result names the
 // printer, CUPS job id and pages the document went to. Never throws:
 // failures are error lines and a Failed result. A CUPS printer that cannot take jobs now (scheduler down,
-// queue stopped or rejecting; asked before anything is drawn, and told by the delivery) is Waiting, without
-// a line. A type without an engine is Failed without a line (job processing never asks for one). The file is
-// neither moved nor deleted.
+// queue stopped or rejecting; known before anything is drawn, or before anything goes to CUPS when the job
+// started on the printer's last answer (printer_choice_ahead.h), and told by the delivery) is Waiting,
+// without a line. A type without an engine is Failed without a line (job processing never asks for one). The
+// file is neither moved nor deleted.
 JobResult PrintQueuedFile(EngineContext& context, const FileType& type, SettingsLLEntry& setting,
                           const std::string& lockedPath, const std::string& displayPath);

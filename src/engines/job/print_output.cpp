@@ -20,6 +20,7 @@
 #include "engines/job/pdf_check.h"
 #include "engines/job/pdf_file_name.h"
 #include "engines/job/print_file_cleanup.h"
+#include "engines/job/printer_choice_ahead.h"
 #include "engines/job/printer_error.h"
 #include "platform/printers.h"
 #include "platform/queue_request.h"
@@ -99,11 +100,13 @@ int SubmitJob(const std::string& name, const std::string& file, const std::strin
 }
 
 // SubmitJob in the job user's name (CupsJobUser), and again in the process's own when the scheduler's
-// policy does not let the service submit in the file owner's name. Returns the CUPS job id. Throws
-// PrinterWaiting when the queue or its scheduler went away since the job started (not the document's
-// fault), PrinterError with the scheduler's message otherwise.
+// policy does not let the service submit in the file owner's name; first, the job's printer is confirmed
+// (printer_choice_ahead.h). Returns the CUPS job id. Throws PrinterWaiting when the queue or its scheduler
+// went away since the job started (not the document's fault), PrinterError with the scheduler's message
+// otherwise.
 int SubmitInJobUsersName(const std::string& name, const std::string& file, const std::string& title,
                          int optionCount, cups_option_t* options) {
+    ConfirmPrinterForJob();
     int jobId = SubmitJob(name, file, title, optionCount, options);
     if (jobId == 0 && RefusedTheUser() && InOtherUsersName()) {
         const std::string owner = cupsUser();

@@ -1,6 +1,8 @@
 #include "engines/job/printer_setup.h"
 
 #include <exception>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "core/dyn_string.h"
@@ -22,15 +24,26 @@ std::string CurrentMessage() {
 thread_local const PrinterChoice* jobChoice = nullptr;
 thread_local PrinterAnswersForPass* passAnswers = nullptr;
 
+// The last answer of every setting name that chose a CUPS printer able to take jobs, from any thread.
+struct LastAnswers {
+    std::mutex mutex;
+    std::map<std::string, PrinterChoice> ready;
+};
+
+LastAnswers& LastAnswersOfSettings() {
+    static LastAnswers last;
+    return last;
+}
+
 }  // namespace
 
-PrinterChoice ChoosePrinter(const std::string& setting) {
+std::optional<PrinterChoice> ChoiceWithoutQuestion(const std::string& setting) {
     if (jobChoice != nullptr && jobChoice->setting == setting) {
         return *jobChoice;
     }
-    PrinterChoice choice;
-    choice.setting = setting;
     if (setting == kBuiltinPdfPrinter) {
+        PrinterChoice choice;
+        choice.setting = setting;
         choice.printer = kBuiltinPdfPrinter;
         return choice;
     }
@@ -39,6 +52,12 @@ PrinterChoice ChoosePrinter(const std::string& setting) {
             return *kept;
         }
     }
+    return std::nullopt;
+}
+
+PrinterChoice AskSchedulerAbout(const std::string& setting) {
+    PrinterChoice choice;
+    choice.setting = setting;
     const bool byDefault = setting == "default";
     const CupsDestination destination = FindCupsDestination(byDefault ? std::string() : setting);
     choice.readiness = destination.readiness;
@@ -48,9 +67,35 @@ PrinterChoice ChoosePrinter(const std::string& setting) {
     } else {
         choice.printer = destination.name.empty() ? kBuiltinPdfPrinter : destination.name;
     }
+    LastAnswers& last = LastAnswersOfSettings();
+    const std::lock_guard lock(last.mutex);
+    if (choice.readiness == PrinterReadiness::Ready && choice.printer != kBuiltinPdfPrinter) {
+        last.ready[setting] = choice;
+    } else {
+        last.ready.erase(setting);
+    }
+    return choice;
+}
+
+std::optional<PrinterChoice> LastReadyAnswer(const std::string& setting) {
+    LastAnswers& last = LastAnswersOfSettings();
+    const std::lock_guard lock(last.mutex);
+    const auto found = last.ready.find(setting);
+    return found != last.ready.end() ? std::optional(found->second) : std::nullopt;
+}
+
+void KeepForPass(const PrinterChoice& choice) {
     if (passAnswers != nullptr && choice.readiness == PrinterReadiness::Ready) {
         passAnswers->Keep(choice);
     }
+}
+
+PrinterChoice ChoosePrinter(const std::string& setting) {
+    if (std::optional<PrinterChoice> known = ChoiceWithoutQuestion(setting)) {
+        return *known;
+    }
+    PrinterChoice choice = AskSchedulerAbout(setting);
+    KeepForPass(choice);
     return choice;
 }
 

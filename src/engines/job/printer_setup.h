@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/error_reporter.h"
@@ -22,6 +23,18 @@ struct PrinterChoice {
     PrinterReadiness readiness = PrinterReadiness::Ready;
 };
 PrinterChoice ChoosePrinter(const std::string& setting);
+
+// The steps of ChoosePrinter, for a job that chooses ahead of the answer (printer_choice_ahead.h).
+// What ChoosePrinter answers without a question: the job's own choice (ChosenForJob), the built-in printer,
+// or an answer the pass keeps (PrinterAnswersForPass, counted as a use); none when it must ask.
+std::optional<PrinterChoice> ChoiceWithoutQuestion(const std::string& setting);
+// The question itself, in the name of this thread's CUPS user. Remembers the answer as the setting's last;
+// safe on any thread.
+PrinterChoice AskSchedulerAbout(const std::string& setting);
+// The setting's last answer, when it chose a CUPS printer that could take jobs; none otherwise.
+std::optional<PrinterChoice> LastReadyAnswer(const std::string& setting);
+// Keeps a ready answer for the later jobs of the pass that lives on this thread, if one does.
+void KeepForPass(const PrinterChoice& choice);
 
 // While it lives, ChoosePrinter on this thread answers `choice.setting` with `choice` instead of asking
 // the scheduler again, so that one question serves every step of a job.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 
@@ -20,6 +21,7 @@
 #include "settings/file_types.h"
 #include "support/pdf_probe.h"
 #include "support/recording_errors.h"
+#include "support/scratch_queue.h"
 #include "support/spooler_fixture.h"
 #include "support/test_files.h"
 
@@ -173,6 +175,54 @@ TEST_F(SpoolerTest, APrinterThatIsNotInstalledPrintsOnTheDefaultWithoutAnErrorLi
         EXPECT_EQ(result.printer, kDefault) << name;
         EXPECT_EQ(result.cupsJob, job.id) << name;
         EXPECT_TRUE(NewJobs(kHeld, beforeHeld).empty()) << name;
+    }
+}
+
+// A job starts drawing on its setting's last ready answer while the scheduler is asked again; an answer that
+// chooses otherwise must stop the document before it reaches CUPS and run the job on the answer. The
+// printer is one of the test's own, held back or removed after a first job made it the last answer.
+TEST_F(SpoolerTest, AJobStartedOnTheLastAnswerFollowsTheNewAnswerWhenThePrinterChanged) {
+    struct Case {
+        const char* change;  // the administrator's command on the printer between the two jobs
+        JobOutcome outcome;
+        WaitReason reason;
+        const char* printedOn;  // the printer of a printed result
+    };
+    const Case cases[] = {
+        {"cupsdisable", JobOutcome::Waiting, WaitReason::PrinterStopped, ""},
+        {"cupsreject", JobOutcome::Waiting, WaitReason::PrinterRejecting, ""},
+        {"lpadmin -x", JobOutcome::Printed, WaitReason::None, kDefault},
+    };
+    const std::string file = folder.File("pic_kv@lk_PNG");
+    SaveImage(TwoColourImage(20, 10, 96), file, "png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const ScratchQueue queue("kv-ahead");
+        const char* name = queue.Name().c_str();
+        const auto first = JobsOn(name);
+        ASSERT_EQ(Print("PNG", name, file, "/in/pic.png", 0, 150, 200, kFullPage, 0, 0).printer, name);
+        OnlyNewJob(name, first);
+        ASSERT_TRUE(LastReadyAnswer(name).has_value());
+        RunCupsAdmin(std::string(c.change) + " " + name);
+        const auto beforeQueue = JobsOn(name);
+        const auto beforeDefault = JobsOn(kDefault);
+
+        const JobResult result = Print("PNG", name, file, "/in/pic.png", 0, 150, 200, kFullPage, 0, 0);
+
+        EXPECT_TRUE(errors.lines.empty()) << errors.lines.front();
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.waitReason, c.reason);
+        EXPECT_EQ(result.printer, c.printedOn);
+        // The new answer is the setting's last.
+        const std::optional<PrinterChoice> last = LastReadyAnswer(name);
+        if (c.outcome == JobOutcome::Printed) {
+            EXPECT_EQ(result.cupsJob, OnlyNewJob(c.printedOn, beforeDefault).id);
+            EXPECT_EQ(last ? last->printer : "", c.printedOn);
+        } else {
+            EXPECT_TRUE(NewJobs(name, beforeQueue).empty());
+            EXPECT_TRUE(NewJobs(kDefault, beforeDefault).empty());
+            EXPECT_FALSE(last.has_value());
+        }
     }
 }
 

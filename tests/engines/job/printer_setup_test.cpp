@@ -9,6 +9,8 @@
 
 #include "engines/job/device_mode.h"
 #include "engines/job/printer.h"
+#include "engines/job/printer_choice_ahead.h"
+#include "engines/job/printer_error.h"
 #include "platform/printers.h"
 #include "support/recording_errors.h"
 #include "support/scratch_queue.h"
@@ -142,6 +144,44 @@ TEST(PrinterAnswersForPassTest, AReadyAnswerIsReusedBoundedlyAndAnyOtherIsAskedA
     EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Rejecting);  // no pass: asked
     RunCupsAdmin("lpadmin -x " + name);
     EXPECT_EQ(ChoosePrinter(name).printer, DefaultPrinterName());  // gone: the default
+}
+
+// A job chooses ahead of the answer only on the setting's last ready answer, and its confirmation before CUPS
+// tells whether that answer still holds; with no such answer the job waits for its question as before.
+TEST(PrinterChoiceAheadTest, TheLastReadyAnswerIsConfirmedBeforeCupsOrOvertakenByTheNewAnswer) {
+    if (qEnvironmentVariableIsEmpty("KELVANE_TEST_SPOOLER")) {
+        GTEST_SKIP() << "needs the test spooler (scripts/test-spooler)";
+    }
+    const ScratchQueue queue("kv-choice-ahead");
+    const std::string& name = queue.Name();
+    EXPECT_EQ(ChoosePrinter(name).readiness, PrinterReadiness::Ready);  // now the setting's last answer
+    {
+        PrinterChoiceAhead ahead(name);
+        EXPECT_EQ(ahead.Choice().printer, name);
+        EXPECT_NO_THROW(ConfirmPrinterForJob());
+        EXPECT_FALSE(ahead.Overtaken());
+    }
+    RunCupsAdmin("cupsdisable " + name);
+    {
+        PrinterChoiceAhead ahead(name);
+        EXPECT_EQ(ahead.Choice().readiness, PrinterReadiness::Ready);  // started on the last answer
+        try {
+            ConfirmPrinterForJob();
+            ADD_FAILURE() << "a stopped printer was confirmed";
+        } catch (const PrinterWaiting& e) {
+            EXPECT_EQ(e.Reason(), WaitReason::PrinterStopped);
+        }
+        EXPECT_TRUE(ahead.Overtaken());
+        EXPECT_EQ(ahead.Answer().readiness, PrinterReadiness::Stopped);
+        EXPECT_NO_THROW(ConfirmPrinterForJob());  // the job's second run, on the answer
+    }
+    EXPECT_FALSE(LastReadyAnswer(name).has_value());
+    {
+        PrinterChoiceAhead ahead(name);  // nothing to start on: asked at once
+        EXPECT_EQ(ahead.Choice().readiness, PrinterReadiness::Stopped);
+        EXPECT_NO_THROW(ConfirmPrinterForJob());
+    }
+    EXPECT_NO_THROW(ConfirmPrinterForJob());  // no job on the thread
 }
 
 }  // namespace
