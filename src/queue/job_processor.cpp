@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cstdlib>
+#include <future>
 
 #include "core/busy_flag.h"
 #include "core/dyn_string.h"
@@ -161,7 +162,15 @@ void JobProcessor::ProcessJobs() {
                 continue;
             }
             record.started = Now();
-            Fingerprint(lockedPath, record);
+            // Read beside the job, whose engine reads the same file: a large file takes about as long to
+            // read whole as to print. libstdc++ runs it on a thread of its own, or here at the get() when
+            // no thread can be started.
+            std::future<JobRecord> fingerprint =
+                std::async(std::launch::async | std::launch::deferred, [lockedPath] {
+                    JobRecord read;
+                    Fingerprint(lockedPath, read);
+                    return read;
+                });
             bool footerOn = type->filenameFooter != FileType::kNone &&
                             DynString(setting->GetField(type->filenameFooter)).IsTrue();
             bool recorded = false;
@@ -178,6 +187,10 @@ void JobProcessor::ProcessJobs() {
                     [&] { recorded = recorded || RecordDelivery(lockedPath, preparation); });
                 result = print_(*type, *setting, lockedPath, locked.DisplayPath(), footerOn);
             }
+            // Before anything can move or delete the file.
+            const JobRecord read = fingerprint.get();
+            record.size = read.size;
+            record.sha256 = read.sha256;
             if (result.outcome == JobOutcome::Printed && !recorded) {
                 RecordDelivery(lockedPath, preparation);  // an output that does not tell
             } else if (result.outcome != JobOutcome::Printed && !recorded) {
