@@ -13,7 +13,6 @@
 #include "engines/job/print_output.h"
 #include "engines/job/printer.h"
 #include "engines/job/printer_choice_ahead.h"
-#include "engines/job/printer_error.h"
 #include "engines/job/printer_setup.h"
 #include "engines/rtf/rtf_engine.h"
 #include "engines/text/text_engine.h"
@@ -101,20 +100,6 @@ const EngineEntry kBuiltInEngines[] = {
 std::deque<EngineEntry>& Engines() {
     static std::deque<EngineEntry> engines(std::begin(kBuiltInEngines), std::end(kBuiltInEngines));
     return engines;
-}
-
-// A CUPS printer that cannot take the job now makes it wait before anything is drawn or converted.
-void CheckPrinterReady(const PrinterChoice& choice) {
-    switch (choice.readiness) {
-        case PrinterReadiness::Ready:
-            return;
-        case PrinterReadiness::SchedulerDown:
-            throw PrinterWaiting(WaitReason::SchedulerDown, "The print scheduler cannot be reached");
-        case PrinterReadiness::Stopped:
-            throw PrinterWaiting(WaitReason::PrinterStopped, "The printer is stopped");
-        case PrinterReadiness::Rejecting:
-            throw PrinterWaiting(WaitReason::PrinterRejecting, "The printer does not accept jobs");
-    }
 }
 
 // SetPtr with the type's fields.

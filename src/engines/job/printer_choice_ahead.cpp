@@ -13,20 +13,6 @@ namespace {
 
 thread_local PrinterChoiceAhead* jobAhead = nullptr;
 
-WaitReason WaitReasonOf(PrinterReadiness readiness) {
-    switch (readiness) {
-        case PrinterReadiness::SchedulerDown:
-            return WaitReason::SchedulerDown;
-        case PrinterReadiness::Stopped:
-            return WaitReason::PrinterStopped;
-        case PrinterReadiness::Rejecting:
-            return WaitReason::PrinterRejecting;
-        case PrinterReadiness::Ready:
-            break;
-    }
-    return WaitReason::None;
-}
-
 }  // namespace
 
 PrinterChoiceAhead::PrinterChoiceAhead(const std::string& setting) : saved_(jobAhead) {
@@ -68,7 +54,8 @@ void PrinterChoiceAhead::Confirm() {
         return;
     }
     state_ = State::Overtaken;
-    throw PrinterWaiting(WaitReasonOf(answer_.readiness), "The printer chosen for the job changed");
+    CheckPrinterReady(answer_);
+    throw PrinterWaiting(WaitReason::None, "The printer chosen for the job changed");
 }
 
 void ConfirmPrinterForJob() {

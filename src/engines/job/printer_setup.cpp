@@ -7,6 +7,7 @@
 
 #include "core/dyn_string.h"
 #include "engines/job/device_mode.h"
+#include "engines/job/printer_error.h"
 
 namespace {
 
@@ -87,6 +88,19 @@ std::optional<PrinterChoice> LastReadyAnswer(const std::string& setting) {
 void KeepForPass(const PrinterChoice& choice) {
     if (passAnswers != nullptr && choice.readiness == PrinterReadiness::Ready) {
         passAnswers->Keep(choice);
+    }
+}
+
+void CheckPrinterReady(const PrinterChoice& choice) {
+    switch (choice.readiness) {
+        case PrinterReadiness::Ready:
+            return;
+        case PrinterReadiness::SchedulerDown:
+            throw PrinterWaiting(WaitReason::SchedulerDown, "The print scheduler cannot be reached");
+        case PrinterReadiness::Stopped:
+            throw PrinterWaiting(WaitReason::PrinterStopped, "The printer is stopped");
+        case PrinterReadiness::Rejecting:
+            throw PrinterWaiting(WaitReason::PrinterRejecting, "The printer does not accept jobs");
     }
 }
 

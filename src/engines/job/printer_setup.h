@@ -24,6 +24,10 @@ struct PrinterChoice {
 };
 PrinterChoice ChoosePrinter(const std::string& setting);
 
+// Throws PrinterWaiting, with its reason, when `choice` is a CUPS printer that cannot take a job now: the
+// job waits before anything is drawn, converted or queued.
+void CheckPrinterReady(const PrinterChoice& choice);
+
 // The steps of ChoosePrinter, for a job that chooses ahead of the answer (printer_choice_ahead.h).
 // What ChoosePrinter answers without a question: the job's own choice (ChosenForJob), the built-in printer,
 // or an answer the pass keeps (PrinterAnswersForPass, counted as a use); none when it must ask.
